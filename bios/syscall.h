@@ -1,0 +1,12 @@
+// Interception of the firmware's call entries 0xA0, 0xB0 and 0xC0.
+#pragma once
+
+#include <cstdint>
+
+// Offered every taken jump once its delay slot has run. Returns saute: 1 when
+// the call was answered here and pc0 already holds the return address.
+uint32_t appelle(uint32_t target);
+
+void sys_a0(uint32_t function);
+void sys_b0(uint32_t function);
+void sys_c0();

@@ -1,0 +1,23 @@
+// Guest loads and stores over the console's memory map.
+//
+//   0x00/0x80/0xa0 top byte  RAM, mirrored every 2 MiB
+//   0xbf top byte            ROM, mirrored every 512 KiB (writable)
+//   0x1f00xxxx               PAR (plain memory)
+//   0x1f80xxxx               hardware page, through the register handlers
+// Anything else: reads end the program, writes are dropped.
+#pragma once
+
+#include <cstdint>
+
+uint32_t rm_8u(uint32_t addr);   // pad hook on the four buffer bytes
+uint32_t rm_8s(uint32_t addr);
+uint32_t rm_16u(uint32_t addr);  // pad hook on the two buffer halfwords
+uint32_t rm_16s(uint32_t addr);
+uint32_t rm_32u(uint32_t addr);  // pad hook on the buffer word; vblank counter hook
+void wm_8(uint32_t value, uint32_t addr);
+void wm_16(uint32_t value, uint32_t addr);
+void wm_32(uint32_t value, uint32_t addr);
+
+// Side-effect-free look at guest memory for tests and tools: the word the CPU
+// would see at addr, or 0 where nothing is mapped. Never calls a hook or handler.
+uint32_t peek_32(uint32_t addr);
