@@ -1,5 +1,7 @@
 // The life of the program: start-up, boot run, command line, frame loop.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cpu/cpu.h"
@@ -9,6 +11,16 @@
 #include "driver/machine.h"
 
 // Options are recognised by their first two characters; -X and -v take a value.
+static bool takes_value(const char *a) { return !strncmp(a, "-X", 2) || !strncmp(a, "-v", 2); }
+
+// A value that does not read as a decimal integer leaves the option unchanged.
+static void read_decimal(const char *s, int32_t *value) {
+  char *end;
+  long v = strtol(s, &end, 10);
+  if (end == s) return;
+  *value = static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
+}
+
 static void options(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
@@ -22,18 +34,29 @@ static void options(int argc, char **argv) {
     if (!strncmp(a, "-p", 2)) force_pal = 1;
     else if (!strncmp(a, "-n", 2)) notextures = 1;
     else if (!strncmp(a, "-b", 2)) anti_alias = 1;
-    else if (!strncmp(a, "-X", 2) || !strncmp(a, "-v", 2)) {
+    else if (takes_value(a)) {
       if (i + 1 >= argc) break;  // no value: ignored
-      sscanf(argv[++i], "%d", a[1] == 'X' ? &colordepth : &ncyc_user);
+      read_decimal(argv[++i], a[1] == 'X' ? &colordepth : &ncyc_user);
     }
   }
+}
+
+// --bios=FILE reads the firmware from FILE instead of "bios" in the working
+// directory. Other options take effect only after the boot run.
+static const char *bios_path(int argc, char **argv) {
+  const char *path = "bios";
+  for (int i = 1; i < argc; i++) {
+    if (!strncmp(argv[i], "--bios=", 7)) path = argv[i] + 7;
+    else if (takes_value(argv[i])) i++;
+  }
+  return path;
 }
 
 int main(int argc, char **argv) {
   initall();
   catch_signals();
   printf("# Tixa # Loading Bios in memory...");
-  if (!loadbios("bios")) {
+  if (!loadbios(bios_path(argc, argv))) {
     printf("bios not found!\n");
     quit();
   }
