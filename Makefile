@@ -12,12 +12,12 @@ build: setup
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	cd $(BUILD)/tests/guest && ../../tixa hello.exe
+	$(BUILD)/tixa --bios=$(BUILD)/bios $(BUILD)/examples/hello/hello.exe
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD)-asan -DTIXA_SANITIZE=ON -DTIXA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(BUILD)-asan -j $(JOBS) --target unit_tests diff_tests
+	cmake --build $(BUILD)-asan -j $(JOBS) --target unit_tests diff_tests elf2exe_tests
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS) -L unit
 
 bench: build

@@ -1,0 +1,179 @@
+// Guest instructions per second: Tixa's interpreter and Unicorn's MIPS32 model
+// on the same guest code (workload.S) in one process.
+//
+// The instruction count of each program is taken once from Tixa's nstp while
+// stepping to the program's end address; both engines are then checked to
+// leave the same registers, and each timed round runs exactly that many
+// instructions (Tixa) or runs to the same end address (Unicorn).
+#include <benchmark/benchmark.h>
+#include <unicorn/unicorn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "cpu/cpu.h"
+#include "cpu/memio.h"
+#include "driver/init.h"
+#include "driver/machine.h"
+#include "workload.h"
+
+namespace {
+
+constexpr uint32_t LOAD_ADDR = 0x80010000;  // where workload.S is linked
+constexpr uint32_t RESULT_ADDR = 0x80100800;
+constexpr uint32_t MIXED_PASSES = 100;
+constexpr uint32_t TINY_ROUNDS = 2000000;
+
+struct Program {
+  const char *name;
+  uint32_t start, end, a0;
+  uint32_t count;  // instructions from start to end, from nstp
+};
+Program mixed = {"mixed", 0, 0, MIXED_PASSES, 0};
+Program tiny = {"tiny", 0, 0, TINY_ROUNDS, 0};
+
+uc_engine *uc;
+
+uint32_t image_word(uint32_t i) {
+  uint32_t w;
+  memcpy(&w, workload + 4 * i, 4);
+  return w;
+}
+
+void tixa_start(const Program &p) {
+  memset(gpr, 0, sizeof gpr);
+  gpr[4] = p.a0;
+  HI = LO = 0;
+  na = nb = nc = 0;
+  nstp = 0;
+  pc0 = p.start;
+}
+
+void unicorn_start(const Program &p) {
+  uint32_t zero = 0;
+  for (int r = UC_MIPS_REG_0; r <= UC_MIPS_REG_31; r++) uc_reg_write(uc, r, &zero);
+  uc_reg_write(uc, UC_MIPS_REG_HI, &zero);
+  uc_reg_write(uc, UC_MIPS_REG_LO, &zero);
+  uc_reg_write(uc, UC_MIPS_REG_A0, &p.a0);
+}
+
+// Steps Tixa to the end address for the count, runs Unicorn once, and compares
+// the registers and the result word. Prints what differs and returns false.
+bool prepare(Program &p) {
+  tixa_start(p);
+  while (pc0 != p.end && nstp < 2000000000u) run_instructions(1);
+  if (pc0 != p.end) {
+    fprintf(stderr, "%s: Tixa did not reach 0x%08x (pc0 0x%08x)\n", p.name, p.end, pc0);
+    return false;
+  }
+  p.count = nstp;
+
+  unicorn_start(p);
+  uc_err e = uc_emu_start(uc, p.start, p.end, 0, 0);
+  if (e != UC_ERR_OK) {
+    fprintf(stderr, "%s: uc_emu_start: %s\n", p.name, uc_strerror(e));
+    return false;
+  }
+  bool same = true;
+  for (int r = 0; r < 32; r++) {
+    uint32_t v;
+    uc_reg_read(uc, UC_MIPS_REG_0 + r, &v);
+    if (v != gpr[r]) {
+      fprintf(stderr, "%s: r%d Tixa 0x%08x, Unicorn 0x%08x\n", p.name, r, gpr[r], v);
+      same = false;
+    }
+  }
+  uint32_t result;
+  uc_mem_read(uc, RESULT_ADDR, &result, 4);
+  if (result != peek_32(RESULT_ADDR)) {
+    fprintf(stderr, "%s: result word Tixa 0x%08x, Unicorn 0x%08x\n", p.name, peek_32(RESULT_ADDR), result);
+    same = false;
+  }
+  return same;
+}
+
+void BM_Tixa(benchmark::State &state, const Program *p) {
+  for (auto _ : state) {
+    tixa_start(*p);
+    run_instructions(static_cast<int32_t>(p->count));
+  }
+  if (pc0 != p->end) state.SkipWithError("Tixa did not end at the program's end address");
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * p->count);
+}
+
+void BM_Unicorn(benchmark::State &state, const Program *p) {
+  for (auto _ : state) {
+    unicorn_start(*p);
+    if (uc_emu_start(uc, p->start, p->end, 0, 0) != UC_ERR_OK) state.SkipWithError("uc_emu_start failed");
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * p->count);
+}
+
+// Console output as usual, keeping each run's instructions per second.
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  explicit Reporter(OutputOptions o) : ConsoleReporter(o) {}
+  std::map<std::string, double> rate;
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &r : runs) {
+      auto it = r.counters.find("items_per_second");
+      if (!r.error_occurred && r.run_type == Run::RT_Iteration && it != r.counters.end())
+        rate[r.run_name.function_name] = it->second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  machine_reset();
+  for (uint32_t i = 0; i < sizeof workload / 4; i++) wm_32(image_word(i), LOAD_ADDR + 4 * i);
+  mixed.start = image_word(0);
+  mixed.end = image_word(1);
+  tiny.start = image_word(2);
+  tiny.end = image_word(3);
+
+  uc_err e = uc_open(UC_ARCH_MIPS, static_cast<uc_mode>(UC_MODE_MIPS32 | UC_MODE_LITTLE_ENDIAN), &uc);
+  if (e == UC_ERR_OK) e = uc_mem_map(uc, 0, RAM_SIZE, UC_PROT_ALL);  // kseg0 0x80000000 is physical 0
+  if (e == UC_ERR_OK) e = uc_mem_write(uc, LOAD_ADDR, workload, sizeof workload);
+  if (e != UC_ERR_OK) {
+    fprintf(stderr, "Unicorn set-up: %s\n", uc_strerror(e));
+    return 1;
+  }
+  if (!prepare(mixed) || !prepare(tiny)) return 1;
+
+  benchmark::RegisterBenchmark("Tixa/mixed", BM_Tixa, &mixed)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+  benchmark::RegisterBenchmark("Unicorn/mixed", BM_Unicorn, &mixed)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.5);
+  benchmark::RegisterBenchmark("Tixa/tiny", BM_Tixa, &tiny)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+  benchmark::RegisterBenchmark("Unicorn/tiny", BM_Unicorn, &tiny)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.5);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Reporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                          : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  // the reporter writes to std::cout
+  std::cout << "\nprogram  instr/run   Tixa MIPS  Unicorn MIPS  Tixa/Unicorn\n";
+  for (const Program *p : {&mixed, &tiny}) {
+    auto t = reporter.rate.find(std::string("Tixa/") + p->name);
+    auto u = reporter.rate.find(std::string("Unicorn/") + p->name);
+    if (t == reporter.rate.end() || u == reporter.rate.end()) continue;
+    char line[128];
+    snprintf(line, sizeof line, "%-7s %10u %11.1f %13.1f %13.2f\n", p->name, p->count, t->second / 1e6,
+             u->second / 1e6, t->second / u->second);
+    std::cout << line;
+  }
+  uc_close(uc);
+  return 0;
+}

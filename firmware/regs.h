@@ -1,0 +1,31 @@
+/* Register names and coprocessor-0 numbers for the assembly sources. */
+#define zero $0
+#define at $1
+#define v0 $2
+#define v1 $3
+#define a0 $4
+#define a1 $5
+#define a2 $6
+#define a3 $7
+#define t0 $8
+#define t1 $9
+#define t2 $10
+#define t3 $11
+#define s0 $16
+#define s1 $17
+#define s2 $18
+#define s3 $19
+#define s4 $20
+#define s5 $21
+#define s6 $22
+#define s7 $23
+#define k0 $26
+#define k1 $27
+#define gp $28
+#define sp $29
+#define fp $30
+#define ra $31
+
+#define C0_SR $12     /* status: bit 0 IEc, bits 8-15 interrupt mask, bit 16 isolate cache */
+#define C0_CAUSE $13  /* bits 2-6 exception code, bits 8-15 pending interrupts */
+#define C0_EPC $14    /* address to resume at */

@@ -1,0 +1,28 @@
+/* The shell, copied to 0x80030000 and run when no program was loaded: prints
+   the banner through B0 0x3D, then waits for ever without output. */
+#include "regs.h"
+#include "version.h"
+
+    .set noreorder
+    .set noat
+    .section .shell, "ax"
+
+    .globl shell
+shell:
+    la    s0, banner
+1:  lbu   a0, 0(s0)
+    li    t0, 0xb0
+    beqz  a0, idle
+    addiu s0, s0, 1
+    jalr  t0                    /* B0 0x3D: print a0 */
+    li    t1, 0x3d
+    b     1b
+    nop
+
+idle:
+    b     idle
+    nop
+
+banner:
+    .asciz FIRMWARE_NAME " " FIRMWARE_VERSION "\n"
+    .align 2

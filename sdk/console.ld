@@ -1,0 +1,56 @@
+/* Console programs: linked at 0x80010000 in KSEG0, above the firmware's
+   64 KiB; the stack grows down from the top of the 2 MiB of RAM. */
+OUTPUT_FORMAT("elf32-tradlittlemips")
+OUTPUT_ARCH(mips)
+ENTRY(_start)
+
+MEMORY {
+  RAM (rwx) : ORIGIN = 0x80010000, LENGTH = 0x1f0000  /* to 0x80200000 */
+}
+
+/* Explicit segments keep the ELF and program headers out of the image. */
+PHDRS {
+  text PT_LOAD FLAGS(5);  /* R X */
+  data PT_LOAD FLAGS(6);  /* R W */
+}
+
+SECTIONS {
+  .text : {
+    KEEP(*(.text.start))  /* crt0 first: the entry is the load address */
+    *(.text .text.*)
+  } > RAM :text
+
+  .rodata : {
+    *(.rodata .rodata.*)
+  } > RAM :text
+
+  .data : ALIGN(4) {
+    *(.data .data.*)
+  } > RAM :data
+
+  /* gp points 0x7ff0 past the small data, so a 16-bit offset reaches 64 KiB */
+  . = ALIGN(16);
+  _gp = . + 0x7ff0;
+  .sdata : {
+    *(.sdata .sdata.*)
+  } > RAM :data
+
+  . = ALIGN(4);
+  __bss_start = .;
+  .sbss (NOLOAD) : {
+    *(.sbss .sbss.* .scommon)
+  } > RAM :data
+  .bss (NOLOAD) : {
+    *(.bss .bss.* COMMON)
+    . = ALIGN(4);
+  } > RAM :data
+  __bss_end = .;
+
+  . = ALIGN(8);
+  __heap_start = .;  /* first free byte after the program */
+
+  /DISCARD/ : {
+    *(.MIPS.abiflags) *(.reginfo) *(.pdr) *(.mdebug*) *(.gnu.attributes)
+    *(.comment) *(.note*) *(.eh_frame*) *(.gcc_except_table*)
+  }
+}

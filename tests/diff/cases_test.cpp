@@ -1,0 +1,139 @@
+// Hand-picked instructions with known results, run by Tixa and by Unicorn:
+// both must give the documented values, and agree on everything else.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/diff/engines.h"
+#include "tests/diff/mips.h"
+
+namespace diff {
+namespace {
+
+using namespace mips;
+
+constexpr uint32_t HI_REG = 32, LO_REG = 33;  // in Value::reg
+constexpr uint32_t A = CODE_ADDR;             // address of the first word
+
+struct Value {
+  uint32_t reg;
+  uint32_t value;
+};
+struct Byte {
+  uint32_t addr;
+  uint8_t value;
+};
+struct Case {
+  const char *name;
+  std::vector<uint32_t> code;
+  std::vector<Value> given;  // registers before; the rest are 0, k0 is DATA_BASE
+  std::vector<Byte> memory;  // data bytes before; the rest are 0
+  std::vector<Value> want;
+  std::vector<Byte> want_memory;
+};
+
+constexpr uint32_t B = DATA_BASE;
+const std::vector<Byte> bytes_11_to_88 = {{B, 0x11},     {B + 1, 0x22}, {B + 2, 0x33}, {B + 3, 0x44},
+                                          {B + 4, 0x55}, {B + 5, 0x66}, {B + 6, 0x77}, {B + 7, 0x88}};
+
+// clang-format off
+const Case cases[] = {
+    // name                        code                                   registers before            memory before
+    //                             registers after                                                    memory after
+    {"MultMinByMin",               {mult(t0, t1)},                        {{t0, 0x80000000}, {t1, 0x80000000}}, {},
+                                   {{HI_REG, 0x40000000}, {LO_REG, 0}}, {}},
+    {"MultMinusOneByOne",          {mult(t0, t1)},                        {{t0, 0xffffffff}, {t1, 1}}, {},
+                                   {{HI_REG, 0xffffffff}, {LO_REG, 0xffffffff}}, {}},
+    {"MultuMaxSquared",            {multu(t0, t1)},                       {{t0, 0xffffffff}, {t1, 0xffffffff}}, {},
+                                   {{HI_REG, 0xfffffffe}, {LO_REG, 1}}, {}},
+    {"DivMinusSevenByTwo",         {div(t0, t1)},                         {{t0, static_cast<uint32_t>(-7)}, {t1, 2}}, {},
+                                   {{LO_REG, static_cast<uint32_t>(-3)}, {HI_REG, static_cast<uint32_t>(-1)}}, {}},
+    {"DivuMaxBySixteen",           {divu(t0, t1)},                        {{t0, 0xffffffff}, {t1, 16}}, {},
+                                   {{LO_REG, 0x0fffffff}, {HI_REG, 0xf}}, {}},
+    {"AdduWraps",                  {addu(t2, t0, t1)},                    {{t0, 0x7fffffff}, {t1, 1}}, {},
+                                   {{t2, 0x80000000}}, {}},
+    {"SltiuSignExtendsImmediate",  {sltiu(t1, t0, 0xffff), sltiu(t2, t0, 0x7fff)}, {{t0, 0xfffffffe}}, {},
+                                   {{t1, 1}, {t2, 0}}, {}},
+    {"SraKeepsSign",               {sra(t1, t0, 4), srl(t2, t0, 4)},      {{t0, 0x80000000}}, {},
+                                   {{t1, 0xf8000000}, {t2, 0x08000000}}, {}},
+    // no load-delay slot: the next instruction sees the loaded word
+    {"LoadUsedByNextInstruction",  {lw(t0, 4, k0), addu(t1, t0, t0)},     {{t0, 7}}, bytes_11_to_88,
+                                   {{t0, 0x88776655}, {t1, 0x10eeccaa}}, {}},
+    {"WritesToR0AreDropped",       {addiu(zero, zero, 5), lw(zero, 0, k0), addu(t0, zero, zero)}, {}, bytes_11_to_88,
+                                   {{zero, 0}, {t0, 0}}, {}},
+    // LWR at B+1 then LWL at B+4 assemble the little-endian word starting at B+1
+    {"LwrLwlUnalignedWord",        {lwr(t0, 1, k0), lwl(t0, 4, k0)},      {{t0, 0xdeadbeef}}, bytes_11_to_88,
+                                   {{t0, 0x55443322}}, {}},
+    // SWR at B+1 then SWL at B+4 store it back; the bytes around stay
+    {"SwrSwlUnalignedWord",        {swr(t1, 1, k0), swl(t1, 4, k0)},      {{t1, 0xa1b2c3d4}}, bytes_11_to_88,
+                                   {}, {{B, 0x11}, {B + 1, 0xd4}, {B + 2, 0xc3}, {B + 3, 0xb2}, {B + 4, 0xa1}, {B + 5, 0x66}}},
+    // the delay slot runs, the word after it is skipped, ra is the address after the slot
+    {"JalLinksPastDelaySlot",      {jal(A + 12), addiu(t0, zero, 1), addiu(t1, zero, 1), addiu(t2, zero, 1)}, {}, {},
+                                   {{ra, A + 8}, {t0, 1}, {t1, 0}, {t2, 1}}, {}},
+    {"BltzalNotTakenStillLinks",   {bltzal(t0, 1), nop()},                {{t0, 1}}, {},
+                                   {{ra, A + 8}}, {}},
+};
+// clang-format on
+
+CpuState initial(const Case &c) {
+  CpuState s;
+  s.gpr[k0] = DATA_BASE;
+  for (const Value &v : c.given) {
+    if (v.reg == HI_REG)
+      s.hi = v.value;
+    else if (v.reg == LO_REG)
+      s.lo = v.value;
+    else
+      s.gpr[v.reg] = v.value;
+  }
+  for (const Byte &b : c.memory) s.data[b.addr - DATA_ADDR] = b.value;
+  return s;
+}
+
+std::string what(uint32_t reg) {
+  return reg == HI_REG   ? "HI"
+         : reg == LO_REG ? "LO"
+                         : std::string("r") + std::to_string(reg) + " (" + reg_name(reg) + ")";
+}
+
+uint32_t read(const CpuState &s, uint32_t reg) {
+  return reg == HI_REG ? s.hi : reg == LO_REG ? s.lo : s.gpr[reg];
+}
+
+class Known : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Known, BothEnginesGiveTheValue) {
+  const Case &c = GetParam();
+  Unicorn uni;
+  ASSERT_TRUE(uni.ok()) << uni.open_error();
+  CpuState init = initial(c);
+  uint32_t cap = 4 * static_cast<uint32_t>(c.code.size());
+  Outcome tixa = run_tixa(c.code, init, cap);
+  Outcome uo = uni.run(c.code, init, cap);
+  std::string code = listing(c.code, tixa.path);
+  ASSERT_TRUE(tixa.error.empty()) << tixa.error << "\n" << code;
+  ASSERT_TRUE(uo.error.empty()) << uo.error << "\n" << code;
+
+  for (const Value &v : c.want) {
+    EXPECT_EQ(read(tixa.state, v.reg), v.value) << "Tixa " << what(v.reg) << "\n" << code;
+    EXPECT_EQ(read(uo.state, v.reg), v.value) << "Unicorn " << what(v.reg) << "\n" << code;
+  }
+  for (const Byte &b : c.want_memory) {
+    uint32_t i = b.addr - DATA_ADDR;
+    EXPECT_EQ(tixa.state.data[i], b.value) << "Tixa byte at 0x" << std::hex << b.addr << "\n" << code;
+    EXPECT_EQ(uo.state.data[i], b.value) << "Unicorn byte at 0x" << std::hex << b.addr << "\n" << code;
+  }
+  std::string lines;
+  for (const auto &d : differences(init, tixa.state, "Tixa", uo.state, "Unicorn")) lines += "  " + d + "\n";
+  EXPECT_TRUE(lines.empty()) << "Tixa and Unicorn also disagree on:\n" << lines << code;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Known, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace diff

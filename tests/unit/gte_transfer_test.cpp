@@ -1,0 +1,175 @@
+// Geometry engine register transfers: MFC2/CFC2/MTC2/CTC2, LWC2/SWC2, the
+// LZCS lookup, and the stop on an unknown command word.
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "gte/gte.h"
+#include "testing.h"
+
+namespace {
+
+class GteTransfer : public Machine {};
+using GteTransferDeathTest = GteTransfer;
+
+enum : uint32_t { MFC2 = 0, CFC2 = 2, MTC2 = 4, CTC2 = 6 };
+
+constexpr uint32_t A = 0x80001000;
+
+constexpr uint32_t cop2(uint32_t sel, uint32_t rt, uint32_t rd) {
+  return 0x12u << 26 | sel << 21 | rt << 16 | rd << 11;
+}
+constexpr uint32_t lwc2(uint32_t rt, uint32_t base, uint32_t imm) {
+  return 0x32u << 26 | base << 21 | rt << 16 | imm;
+}
+constexpr uint32_t swc2(uint32_t rt, uint32_t base, uint32_t imm) {
+  return 0x3au << 26 | base << 21 | rt << 16 | imm;
+}
+
+// Runs one instruction at A through the interpreter.
+void execute(uint32_t word) {
+  RAM32[(A & 0x1fffff) >> 2] = word;
+  pc0 = A;
+  run_instructions(1);
+}
+
+std::vector<uint32_t> data_regs() { return std::vector<uint32_t>(gte_r1, gte_r1 + 32); }
+std::vector<uint32_t> control_regs() { return std::vector<uint32_t>(gte_r2, gte_r2 + 32); }
+
+void fill_registers() {
+  for (uint32_t k = 0; k < 32; k++) {
+    gte_r1[k] = 0x8000ff00 + k;  // high bit and a negative low half: no extension may show
+    gte_r2[k] = 0xffff8100 + k;
+  }
+}
+
+TEST_F(GteTransfer, MovesFromTheEngineCopyWholeWords) {
+  for (uint32_t k = 0; k < 32; k++) {
+    SCOPED_TRACE("register " + std::to_string(k));
+    machine_reset();
+    fill_registers();
+    auto d = data_regs(), c = control_regs();
+    execute(cop2(MFC2, 10, k));
+    EXPECT_EQ(hex(gpr[10]), hex(0x8000ff00 + k));
+    execute(cop2(CFC2, 11, k));
+    EXPECT_EQ(hex(gpr[11]), hex(0xffff8100 + k));
+    EXPECT_EQ(data_regs(), d);
+    EXPECT_EQ(control_regs(), c);
+  }
+}
+
+TEST_F(GteTransfer, MovesToTheEngineCopyWholeWordsIntoOneRegister) {
+  for (uint32_t k = 0; k < 32; k++) {
+    SCOPED_TRACE("register " + std::to_string(k));
+    machine_reset();
+    fill_registers();
+    gpr[8] = 0xffff8000 + k;  // not an LZCS table value
+    gpr[9] = 0x80007f00 + k;
+    auto d = data_regs(), c = control_regs();
+    execute(cop2(MTC2, 8, k));
+    d[k] = 0xffff8000 + k;
+    EXPECT_EQ(data_regs(), d);
+    EXPECT_EQ(control_regs(), c);
+    execute(cop2(CTC2, 9, k));
+    c[k] = 0x80007f00 + k;
+    EXPECT_EQ(data_regs(), d);
+    EXPECT_EQ(control_regs(), c);
+  }
+}
+
+TEST_F(GteTransfer, TransfersDecodeOnlyTheirFields) {
+  gte_r1[5] = 0x12345678;
+  execute(cop2(MFC2, 10, 5) | 0x7ff);  // bits 0-10 are not part of a transfer
+  EXPECT_EQ(hex(gpr[10]), hex(0x12345678));
+  gpr[8] = 0x9abcdef0;
+  execute(cop2(CTC2, 8, 31) | 0x3f);
+  EXPECT_EQ(hex(gte_r2[31]), hex(0x9abcdef0));
+  execute(cop2(CFC2, 11, 31));
+  EXPECT_EQ(hex(gpr[11]), hex(0x9abcdef0));
+}
+
+TEST_F(GteTransfer, LzcsLookupOnMtc2ToRegister30) {
+  const struct {
+    uint32_t lzcs;
+    bool known;
+    uint32_t lzcr;
+  } rows[] = {
+      {0x0, true, 32},        {0x2a30, true, 18},     {0x3264, true, 18},     {0x4e20, true, 17},
+      {0x4fb0, true, 17},     {0x7530, true, 17},     {0xc350, true, 16},     {0x27100, true, 14},
+      {0x3d0900, true, 10},   {0x3d1200, true, 10},   {0x7531, false, 0},     {0xffffffff, false, 0},
+      {0x1, false, 0},        {0x80000000, false, 0}, {0x00017530, false, 0}, {0x3d0901, false, 0},
+      {0xffff8000, false, 0}, {0x2a31, false, 0},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE("LZCS " + hex(r.lzcs));
+    machine_reset();
+    gte_r1[31] = 0x5a;
+    gpr[8] = r.lzcs;
+    execute(cop2(MTC2, 8, 30));
+    EXPECT_EQ(hex(gte_r1[30]), hex(r.lzcs));
+    EXPECT_EQ(hex(gte_r1[31]), hex(r.known ? r.lzcr : 0x5a));
+  }
+}
+
+TEST_F(GteTransfer, OnlyMtc2ToRegister30UpdatesLzcr) {
+  const struct {
+    const char *name;
+    uint32_t word;
+  } rows[] = {{"MTC2 to 29", cop2(MTC2, 8, 29)},
+              {"MTC2 to 28", cop2(MTC2, 8, 28)},
+              {"CTC2 to control 30", cop2(CTC2, 8, 30)},
+              {"LWC2 to 30", lwc2(30, 9, 0)}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.name);
+    machine_reset();
+    gte_r1[31] = 0x5a;
+    gpr[8] = 0x7530;
+    gpr[9] = 0x80002000;
+    RAM32[0x2000 / 4] = 0x7530;
+    execute(r.word);
+    EXPECT_EQ(hex(gte_r1[31]), hex(0x5a));
+  }
+  EXPECT_EQ(hex(gte_r1[30]), hex(0x7530)) << "LWC2 still stores the word";
+}
+
+TEST_F(GteTransfer, Lwc2AndSwc2MoveRawWords) {
+  for (uint32_t k : {0u, 1u, 9u, 12u, 30u, 31u}) {
+    SCOPED_TRACE("register " + std::to_string(k));
+    machine_reset();
+    gpr[9] = 0x80002010;
+    RAM32[0x2008 / 4] = 0xffff8000 + k;
+    gte_r1[31] = 0x5a;
+    execute(lwc2(k, 9, 0xfff8));
+    EXPECT_EQ(hex(gte_r1[k]), hex(0xffff8000 + k));
+    if (k != 31) {
+      EXPECT_EQ(hex(gte_r1[31]), hex(0x5a));
+    }
+    gte_r1[k] = 0x8001fffe;
+    execute(swc2(k, 9, 4));
+    EXPECT_EQ(hex(RAM32[0x2014 / 4]), hex(0x8001fffe));
+    EXPECT_EQ(hex(RAM32[0x2010 / 4]), hex(0));
+    EXPECT_EQ(hex(RAM32[0x2018 / 4]), hex(0));
+  }
+}
+
+TEST_F(GteTransferDeathTest, UnknownCommandWordsQuit) {
+  const struct {
+    uint32_t word;
+    const char *message;
+  } rows[] = {
+      {0x4a100001, "100001 unknown GTE command at 80001000\n"},   // RTPS without bit 19
+      {0x4b08001b, "108001b unknown GTE command at 80001000\n"},  // NCCS without bit 10
+      {0x4a180003, "180003 unknown GTE command at 80001000\n"},
+      {0x4a000000, "0 unknown GTE command at 80001000\n"},
+      {0x48200000, "200000 unknown GTE command at 80001000\n"},  // sel 1
+      {0x48600000, "600000 unknown GTE command at 80001000\n"},  // sel 3
+      {0x48a00000, "a00000 unknown GTE command at 80001000\n"},  // sel 5
+      {0x48e00000, "e00000 unknown GTE command at 80001000\n"},  // sel 7
+      {0x4bffffff, "1ffffff unknown GTE command at 80001000\n"},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE("word " + hex(r.word));
+    EXPECT_QUITS(execute(r.word), exactly(r.message));
+  }
+}
+
+}  // namespace
