@@ -1,17 +1,20 @@
 # Console programs: C and assembly built with the Debian MIPS cross toolchain
 # against sdk/, linked at 0x80010000 and converted by elf2exe.
 #
-#   add_console_program(name src1.c [src2.S ...])
+#   add_console_program(name src1.c [src2.S ...]
+#                       [TEST test] [LABELS label...] [WHOLE_OUTPUT] [EXIT_ZERO])
 #
 # builds ${CMAKE_CURRENT_BINARY_DIR}/name.elf and name.exe (target
 # console_name). When name.expected lies beside the sources, a test
-# console_name runs the program under tixa with ${CMAKE_BINARY_DIR}/bios
-# and compares what it prints with that file.
+# (console_name or TEST, label example or LABELS) runs the program under tixa
+# with ${CMAKE_BINARY_DIR}/bios and compares what it prints with that file:
+# what follows the loader's line, or with WHOLE_OUTPUT all that tixa prints.
+# With EXIT_ZERO the test also fails unless tixa exits with status 0.
 #
 # Run with cmake -P, this file is that test's runner (see the end).
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
-include_guard(GLOBAL)
+include_guard(DIRECTORY)  # its variables are seen in this directory and below
 
 find_program(CONSOLE_CC mipsel-linux-gnu-gcc)
 find_program(CONSOLE_OBJCOPY mipsel-linux-gnu-objcopy)
@@ -41,14 +44,16 @@ set(CONSOLE_LDFLAGS -static -no-pie -Wl,--gc-sections -Wl,--build-id=none
     -Wl,--fatal-warnings -T ${CONSOLE_SDK_DIR}/console.ld)
 
 function(add_console_program name)
-  if(NOT ARGN)
+  cmake_parse_arguments(PARSE_ARGV 1 opt "WHOLE_OUTPUT;EXIT_ZERO" "TEST" "LABELS")
+  set(sources ${opt_UNPARSED_ARGUMENTS})
+  if(NOT sources)
     message(FATAL_ERROR "add_console_program(${name}): no source files")
   endif()
   set(objdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.objs)
   set(elf ${CMAKE_CURRENT_BINARY_DIR}/${name}.elf)
   set(exe ${CMAKE_CURRENT_BINARY_DIR}/${name}.exe)
   set(objects)
-  foreach(src ${CONSOLE_SDK_DIR}/crt0.S ${CONSOLE_SDK_DIR}/bios.S ${ARGN})
+  foreach(src ${CONSOLE_SDK_DIR}/crt0.S ${CONSOLE_SDK_DIR}/bios.S ${sources})
     get_filename_component(src ${src} ABSOLUTE)
     get_filename_component(base ${src} NAME)
     set(obj ${objdir}/${base}.o)
@@ -79,10 +84,17 @@ function(add_console_program name)
 
   set(expected ${CMAKE_CURRENT_SOURCE_DIR}/${name}.expected)
   if(BUILD_TESTING AND TARGET tixa AND EXISTS ${expected})
-    add_test(NAME console_${name}
+    if(NOT opt_TEST)
+      set(opt_TEST console_${name})
+    endif()
+    if(NOT opt_LABELS)
+      set(opt_LABELS example)
+    endif()
+    add_test(NAME ${opt_TEST}
              COMMAND ${CMAKE_COMMAND} -DTIXA=$<TARGET_FILE:tixa> -DBIOS=${CMAKE_BINARY_DIR}/bios
-                     -DEXE=${exe} -DEXPECTED=${expected} -P ${CONSOLE_RUNNER})
-    set_tests_properties(console_${name} PROPERTIES LABELS example TIMEOUT 120
+                     -DEXE=${exe} -DEXPECTED=${expected} -DWHOLE_OUTPUT=${opt_WHOLE_OUTPUT}
+                     -DEXIT_ZERO=${opt_EXIT_ZERO} -P ${CONSOLE_RUNNER})
+    set_tests_properties(${opt_TEST} PROPERTIES LABELS "${opt_LABELS}" TIMEOUT 120
                          SKIP_REGULAR_EXPRESSION "no firmware image")
   endif()
 endfunction()
@@ -90,7 +102,8 @@ endfunction()
 return()
 endif()
 
-# ---- test runner: cmake -DTIXA= -DBIOS= -DEXE= -DEXPECTED= -P console.cmake ----
+# ---- test runner: cmake -DTIXA= -DBIOS= -DEXE= -DEXPECTED= [-DWHOLE_OUTPUT=ON]
+#      [-DEXIT_ZERO=ON] -P console.cmake ----
 # What the program prints is everything after the loader's "Loading exec"
 # line, up to and including the emulator's exit message.
 if(NOT EXISTS ${BIOS})
@@ -102,16 +115,28 @@ get_filename_component(file ${EXE} NAME)
 set(command ${TIXA} --bios=${BIOS} ${file})
 execute_process(COMMAND ${command} WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out ERROR_VARIABLE err
                 RESULT_VARIABLE rc TIMEOUT 100)
-string(FIND "${out}" "# Tixa # Loading exec ${file} ... OK\n" at)
+set(reproduce "reproduce: cd ${dir} && ${TIXA} --bios=${BIOS} ${file}")
+set(loaded "# Tixa # Loading exec ${file} ... OK\n")
+string(FIND "${out}" "${loaded}" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "${file} was not loaded.\nstdout:\n${out}\nstderr:\n${err}\n"
-                      "reproduce: cd ${dir} && ${TIXA} --bios=${BIOS} ${file}")
+  message(FATAL_ERROR "${file} was not loaded.\nstdout:\n${out}\nstderr:\n${err}\n${reproduce}")
 endif()
-string(LENGTH "# Tixa # Loading exec ${file} ... OK\n" skip)
-math(EXPR at "${at} + ${skip}")
-string(SUBSTRING "${out}" ${at} -1 printed)
+if(WHOLE_OUTPUT)
+  set(printed "${out}")
+else()
+  string(LENGTH "${loaded}" skip)
+  math(EXPR at "${at} + ${skip}")
+  string(SUBSTRING "${out}" ${at} -1 printed)
+endif()
 file(READ ${EXPECTED} expected)
+set(failed "")
 if(NOT printed STREQUAL expected)
-  message(FATAL_ERROR "output of ${file} differs from ${EXPECTED}\n--- expected:\n${expected}--- got:\n${printed}"
-                      "--- (exit ${rc})\nreproduce: cd ${dir} && ${TIXA} --bios=${BIOS} ${file}")
+  string(APPEND failed "output of ${file} differs from ${EXPECTED}\n--- expected:\n${expected}--- got:\n${printed}"
+                       "--- (exit ${rc})\n")
+endif()
+if(EXIT_ZERO AND NOT rc STREQUAL "0")
+  string(APPEND failed "${file}: tixa ended with \"${rc}\", expected exit status 0\nstderr:\n${err}\n")
+endif()
+if(failed)
+  message(FATAL_ERROR "${failed}${reproduce}")
 endif()

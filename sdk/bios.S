@@ -49,7 +49,9 @@
 	a0	strtoul,	0x0c
 	a0	strtol,		0x0d
 	a0	abs,		0x0e
+	a0	labs,		0x0f
 	a0	atoi,		0x10
+	a0	atol,		0x11
 	a0	setjmp,		0x13
 	a0	longjmp,	0x14
 	a0	strcat,		0x15
@@ -59,11 +61,20 @@
 	a0	strcpy,		0x19
 	a0	strncpy,	0x1a
 	a0	strlen,		0x1b
+	a0	index,		0x1c
+	a0	rindex,		0x1d
 	a0	strchr,		0x1e
 	a0	strrchr,	0x1f
+	a0	strpbrk,	0x20
+	a0	strspn,		0x21
+	a0	strcspn,	0x22
+	a0	strtok,		0x23
 	a0	strstr,		0x24
 	a0	toupper,	0x25
 	a0	tolower,	0x26
+	a0	bcopy,		0x27
+	a0	bzero,		0x28
+	a0	bcmp,		0x29
 	a0	memcpy,		0x2a
 	a0	memset,		0x2b
 	a0	memmove,	0x2c
@@ -82,6 +93,7 @@
 	a0	FlushCache,	0x44
 
 # Table B0
+	b0	DeliverEvent,	0x07
 	b0	OpenEvent,	0x08
 	b0	CloseEvent,	0x09
 	b0	WaitEvent,	0x0a
@@ -92,6 +104,9 @@
 	b0	StartPad,	0x13
 	b0	StopPad,	0x14
 	b0	InitPadOld,	0x15
+	b0	ReturnFromException, 0x17
+	b0	SetDefaultExitFromException, 0x18
+	b0	SetCustomExitFromException, 0x19
 	b0	putchar,	0x3d
 	b0	ChangeClearPad,	0x5b
 

@@ -28,26 +28,23 @@ SECTIONS {
     *(.data .data.*)
   } > RAM :data
 
-  /* gp points 0x7ff0 past the small data, so a 16-bit offset reaches 64 KiB */
-  . = ALIGN(16);
-  _gp = . + 0x7ff0;
-  .sdata : {
+  /* gp points 0x7ff0 past the small data, so a 16-bit offset reaches 64 KiB.
+     The symbols are set inside the sections: a section goes where its
+     memory region is up to, whatever "." outside them says. */
+  .sdata : ALIGN(16) {
+    _gp = . + 0x7ff0;
     *(.sdata .sdata.*)
   } > RAM :data
 
-  . = ALIGN(4);
-  __bss_start = .;
-  .sbss (NOLOAD) : {
+  .bss (NOLOAD) : ALIGN(4) {
+    __bss_start = .;
     *(.sbss .sbss.* .scommon)
-  } > RAM :data
-  .bss (NOLOAD) : {
     *(.bss .bss.* COMMON)
     . = ALIGN(4);
+    __bss_end = .;
   } > RAM :data
-  __bss_end = .;
 
-  . = ALIGN(8);
-  __heap_start = .;  /* first free byte after the program */
+  __heap_start = ALIGN(__bss_end, 8);  /* first free byte after the program */
 
   /DISCARD/ : {
     *(.MIPS.abiflags) *(.reginfo) *(.pdr) *(.mdebug*) *(.gnu.attributes)

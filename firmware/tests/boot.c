@@ -2,9 +2,7 @@
    of RAM from the end of this program up to its stack untouched (the
    firmware keeps its data below 0x10000). The word at 0x79d9c is skipped:
    the machine counts frames in it. */
-#include "bios.h"
-
-extern uint8_t __end[];
+#include "check.h"
 
 #define SHELL ((const char *)0x80030000)
 #define SHELL_AREA 0x1000
@@ -28,7 +26,7 @@ int main(void) {
   CHECK("banner in the shell at 0x80030000", found, 1);
   CHECK("shell code at 0x80030000", *(const uint32_t *)SHELL != 0, 1);
 
-  const uint32_t *below = first_used((const uint32_t *)(((uintptr_t)__end + 3) & ~3u), (const uint32_t *)SHELL);
+  const uint32_t *below = first_used((const uint32_t *)__heap_start, (const uint32_t *)SHELL);
   const uint32_t *above = first_used((const uint32_t *)(SHELL + SHELL_AREA), STACK_AREA);
   CHECK("RAM between this program and 0x80030000: first word in use", below, 0);
   CHECK("RAM above the shell up to the stack: first word in use", above, 0);

@@ -1,11 +1,16 @@
 /* The call tables themselves: numbers without a function return 0 in v0
    (never hang), the calls that have nothing behind them answer and return,
    and the console output calls print. */
-#include "bios.h"
+#include "regs.h"
 
-typedef uint32_t (*caller)(uint32_t, uint32_t, uint32_t, uint32_t);
+typedef uint32_t (*caller)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
 
-static uint32_t jmp_buf_for_hook[12];
+/* The firmware's own output calls; bios.h's putchar is B0 0x3D, which the
+   machine answers before the firmware sees it. */
+static void putchar_a0(int c) { bios_a0(0x3c, (uint32_t)c, 0, 0, 0); }
+static void puts_b0(const char *s) { bios_b0(0x3f, (uintptr_t)s, 0, 0, 0); }
+
+static jmp_buf exit_hook;
 
 int main(void) {
   static const struct {
@@ -30,7 +35,7 @@ int main(void) {
       {"C0", call_c0, 0x1000},
   };
   for (size_t i = 0; i < sizeof empty / sizeof empty[0]; i++) {
-    uint32_t v = empty[i].call(empty[i].function, 1, 2, 3);
+    uint32_t v = empty[i].call(empty[i].function, 1, 2, 3, 0);
     if (v) printf("%s %x: ", empty[i].table, empty[i].function);
     CHECK("no function: v0", v, 0);
   }
@@ -52,17 +57,17 @@ int main(void) {
   reached++;
   SetDefaultExitFromException();
   reached++;
-  SetCustomExitFromException(jmp_buf_for_hook);
+  SetCustomExitFromException(exit_hook);
   reached++;
   FlushCache();
   reached++;
   CHECK("hooks and FlushCache return to the caller", reached, 4);
 
-  putchar('x');
+  putchar_a0('x');
   puts("abc");
   puts_b0("def");
   puts("");
   puts(0);
-  putchar('\n');
+  putchar_a0('\n');
   return done("calls");
 }

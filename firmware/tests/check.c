@@ -1,5 +1,5 @@
 /* The checks the test programs report through. */
-#include "bios.h"
+#include "check.h"
 
 static int checks, failures;
 

@@ -1,6 +1,6 @@
 /* InitHeap, malloc, free, calloc and realloc (A0 0x39, 0x33, 0x34, 0x37, 0x38)
    on a 4 KiB region. */
-#include "bios.h"
+#include "check.h"
 
 #define HEAP ((uint8_t *)0x80100000)
 #define HEAP_SIZE 0x1000

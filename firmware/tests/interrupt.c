@@ -2,9 +2,9 @@
    enters it for the CD-ROM's interrupt: cause 0x400, EPC = where to resume,
    interrupt status 0x85 pending. The handler acknowledges the pending bits
    and goes back to EPC itself (not past it) with every register intact. */
-#include "regs.h"
+#include <hw.h>
 
-#define I_STAT (*(volatile uint32_t *)0x1f801070)
+#include "regs.h"
 
 int main(void) {
   uint32_t after[34];

@@ -2,7 +2,7 @@
    (nothing pressed) over the sizes given, and nothing beyond them. With no
    window open the machine writes nothing into them, so what is read back is
    what the firmware left. */
-#include "bios.h"
+#include "check.h"
 
 static uint8_t buf1[40], buf2[40];
 static uint8_t words[12];

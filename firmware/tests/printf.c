@@ -1,6 +1,6 @@
 /* printf (A0 0x3F): each row is printed between brackets, followed by the
    count printf returned. */
-#include "bios.h"
+#include <bios.h>
 
 static const struct {
   const char *format;

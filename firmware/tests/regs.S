@@ -1,16 +1,31 @@
-/* Exception entries with every register loaded with pattern(n) =
-   (0x5a00 + n) << 16 | n, HI = pattern(32), LO = pattern(33); the
-   instruction where execution is to resume adds 1 to at. Afterwards
-   after[0..31] = r0-r31 (k0, k1 as the handler left them), after[32] = HI,
-   after[33] = LO, and the caller's registers are put back.
+/* Register checks: registers are loaded with pattern(n) = (0x5a00 + n) << 16
+   | n, the firmware runs, and what came back is recorded; the caller's
+   registers are put back.
      void syscall_check(uint32_t function, uint32_t *after)  a0 = function
      void interrupt_check(uint32_t *after)   enters 0x80 as the machine does
        for an interrupt: cause 0x400, EPC = the resume point, I_STAT = 0x85
+   load every register but k0, k1 (and a0 for the syscall), HI =
+   pattern(32), LO = pattern(33); the instruction where execution is to
+   resume adds 1 to at. Afterwards after[0..31] = r0-r31 (k0, k1 as the
+   handler left them), after[32] = HI, after[33] = LO.
+     uint32_t jump_check(uint32_t *buf, uint32_t *after)  loads s0-s7, fp
+   and gp with their patterns, calls setjmp(buf), then on its first return
+   loads other values and calls longjmp(buf, 0x1234). When setjmp returns
+   again, after[0..7] = s0-s7, after[8] = fp, after[9] = gp, after[10] = sp,
+   after[11] = sp before setjmp; returns setjmp's second result.
+     uint32_t call_a0/call_b0/call_c0(function, a, b, c, d)  bios_a0/b0/c0
+   with v0 = 0x5a5a5a5a first, so a call that leaves v0 alone shows.
      uint32_t get_sr(void); void set_sr(uint32_t) */
 #include "../regs.h"
 
     .set noreorder
     .set noat
+
+    .macro function name
+    .section .text.\name, "ax", @progbits
+    .globl \name
+\name:
+    .endm
 
     .macro pattern r, n
     lui   \r, 0x5a00 + \n
@@ -22,51 +37,37 @@
     mthi  t0
     pattern t0, 33
     mtlo  t0
-    pattern $1, 1
-    pattern $2, 2
-    pattern $3, 3
-    pattern $5, 5
-    pattern $6, 6
-    pattern $7, 7
-    pattern $8, 8
-    pattern $9, 9
-    pattern $10, 10
-    pattern $11, 11
-    pattern $12, 12
-    pattern $13, 13
-    pattern $14, 14
-    pattern $15, 15
-    pattern $16, 16
-    pattern $17, 17
-    pattern $18, 18
-    pattern $19, 19
-    pattern $20, 20
-    pattern $21, 21
-    pattern $22, 22
-    pattern $23, 23
-    pattern $24, 24
-    pattern $25, 25
-    pattern $28, 28
-    pattern $29, 29
-    pattern $30, 30
-    pattern $31, 31
+    .irp n, 1,2,3,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,28,29,30,31
+    pattern $\n, \n
+    .endr
     .endm
 
-    .macro save_caller
-    lui   k0, %hi(saved)
-    addiu k0, k0, %lo(saved)
-    sw    s0, 0(k0)
-    sw    s1, 4(k0)
-    sw    s2, 8(k0)
-    sw    s3, 12(k0)
-    sw    s4, 16(k0)
-    sw    s5, 20(k0)
-    sw    s6, 24(k0)
-    sw    s7, 28(k0)
-    sw    gp, 32(k0)
-    sw    sp, 36(k0)
-    sw    fp, 40(k0)
+    .macro callee_saved op, base    /* s0-s7, fp, gp, sp at 0-40(base) */
+    \op   s0, 0(\base)
+    \op   s1, 4(\base)
+    \op   s2, 8(\base)
+    \op   s3, 12(\base)
+    \op   s4, 16(\base)
+    \op   s5, 20(\base)
+    \op   s6, 24(\base)
+    \op   s7, 28(\base)
+    \op   fp, 32(\base)
+    \op   gp, 36(\base)
+    \op   sp, 40(\base)
+    .endm
+
+    .macro save_caller          /* leaves k0 = saved */
+    la    k0, saved
+    callee_saved sw, k0
     sw    ra, 44(k0)
+    .endm
+
+    .macro return_to_caller base
+    la    \base, saved
+    lw    ra, 44(\base)
+    callee_saved lw, \base
+    jr    ra
+    nop
     .endm
 
     .macro record_and_return    /* after pointer in saved+48 */
@@ -80,30 +81,13 @@
     sw    k1, 128(k0)
     mflo  k1
     sw    k1, 132(k0)
-    lui   k0, %hi(saved)
-    addiu k0, k0, %lo(saved)
-    lw    s0, 0(k0)
-    lw    s1, 4(k0)
-    lw    s2, 8(k0)
-    lw    s3, 12(k0)
-    lw    s4, 16(k0)
-    lw    s5, 20(k0)
-    lw    s6, 24(k0)
-    lw    s7, 28(k0)
-    lw    gp, 32(k0)
-    lw    sp, 36(k0)
-    lw    fp, 40(k0)
-    lw    ra, 44(k0)
-    jr    ra
-    nop
+    return_to_caller k0
     .endm
 
     .bss
-saved: .space 4 * 13
+saved: .space 4 * 14            /* callee_saved, ra, after, jump_check's buf */
 
-    .text
-    .globl syscall_check
-syscall_check:
+function syscall_check
     save_caller
     sw    a1, 48(k0)
     load_patterns
@@ -111,8 +95,7 @@ syscall_check:
     addiu $1, $1, 1             /* resume point */
     record_and_return
 
-    .globl interrupt_check
-interrupt_check:
+function interrupt_check
     save_caller
     sw    a0, 48(k0)
     lui   k0, 0x1f80
@@ -130,14 +113,51 @@ interrupt_check:
 1:  addiu $1, $1, 1             /* resume point: EPC */
     record_and_return
 
-    .globl get_sr
-get_sr:
+function jump_check
+    save_caller
+    sw    a1, 48(k0)
+    sw    a0, 52(k0)
+    sw    sp, 44(a1)
+    .irp n, 16,17,18,19,20,21,22,23,28,30
+    pattern $\n, \n
+    .endr
+    jal   setjmp                /* setjmp(buf) */
+    nop
+    bnez  v0, 1f
+    nop
+    .irp n, 16,17,18,19,20,21,22,23,28,30
+    li    $\n, -1
+    .endr
+    addiu sp, sp, -64           /* longjmp must bring sp back too */
+    la    t0, saved
+    lw    a0, 52(t0)
+    jal   longjmp               /* longjmp(buf, 0x1234) */
+    li    a1, 0x1234
+    b     2f                    /* longjmp came back: report 0xbad */
+    li    v0, 0xbad
+1:  la    t0, saved
+    lw    t0, 48(t0)
+    nop
+    callee_saved sw, t0
+2:  return_to_caller t0
+
+    .macro poisoned name, generic
+    function \name
+    lui   v0, 0x5a5a
+    j     \generic
+    ori   v0, v0, 0x5a5a
+    .endm
+
+    poisoned call_a0, bios_a0
+    poisoned call_b0, bios_b0
+    poisoned call_c0, bios_c0
+
+function get_sr
     mfc0  v0, C0_SR
     jr    ra
     nop
 
-    .globl set_sr
-set_sr:
+function set_sr
     mtc0  a0, C0_SR
     jr    ra
     nop

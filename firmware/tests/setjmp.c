@@ -1,19 +1,19 @@
 /* setjmp and longjmp (A0 0x13, 0x14): the registers a call preserves come
    back, the buffer has the console's layout, longjmp's value is setjmp's
    second result (0 included), and a jump leaves nested calls. */
-#include "bios.h"
+#include "regs.h"
 
-uint32_t jump_check(uint32_t *buf, uint32_t *after);
-
-static uint32_t pattern(int n) { return (uint32_t)(0x5a00 + n) << 16 | n; }
-
-static uint32_t buf[12];
+static jmp_buf buf;
 static volatile int depth;
+
+/* longjmp(buf, value) as a call that may come back (bios.h's longjmp is
+   noreturn), so that one that does shows in the checks. */
+static void jump(int value) { bios_a0(0x14, (uintptr_t)buf, (uint32_t)value, 0, 0); }
 
 static void __attribute__((noinline)) dive(int levels, int value) {
   depth++;
   if (levels) dive(levels - 1, value);
-  longjmp(buf, value);
+  jump(value);
 }
 
 int main(void) {
@@ -43,7 +43,7 @@ int main(void) {
     CHECK("value out of nested calls", r, 7);
     CHECK("the calls ran", depth, 4);
     CHECK("locals survive", kept, 42);
-    longjmp(buf, 0);
+    jump(0);
   }
   CHECK("value 0 is passed as it is", r, 0);
   CHECK("rounds", rounds, 3);

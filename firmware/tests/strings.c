@@ -1,5 +1,5 @@
 /* String, memory, character and number functions of table A0, case by case. */
-#include "bios.h"
+#include "check.h"
 
 static int sign(int v) { return v < 0 ? -1 : v > 0; }
 

@@ -20,7 +20,9 @@ uint32_t bios_c0(uint32_t function, uint32_t a, uint32_t b, uint32_t c, uint32_t
 unsigned long strtoul(const char *s, char **end, int base); /* A0 0x0C */
 long strtol(const char *s, char **end, int base);           /* A0 0x0D */
 int abs(int v);                                             /* A0 0x0E */
+long labs(long v);                                          /* A0 0x0F */
 int atoi(const char *s);                                    /* A0 0x10 */
+long atol(const char *s);                                   /* A0 0x11 */
 
 /* A0 0x13 / 0x14: saves and restores r31, sp, fp, s0-s7 and gp. */
 typedef uint32_t jmp_buf[12];
@@ -34,11 +36,20 @@ int strncmp(const char *a, const char *b, size_t n); /* A0 0x18 */
 char *strcpy(char *dst, const char *src);            /* A0 0x19 */
 char *strncpy(char *dst, const char *src, size_t n); /* A0 0x1A */
 size_t strlen(const char *s);                        /* A0 0x1B */
+char *index(const char *s, int c);                   /* A0 0x1C: as strchr */
+char *rindex(const char *s, int c);                  /* A0 0x1D: as strrchr */
 char *strchr(const char *s, int c);                  /* A0 0x1E */
 char *strrchr(const char *s, int c);                 /* A0 0x1F */
+char *strpbrk(const char *s, const char *set);       /* A0 0x20 */
+size_t strspn(const char *s, const char *set);       /* A0 0x21 */
+size_t strcspn(const char *s, const char *set);      /* A0 0x22 */
+char *strtok(char *s, const char *set);              /* A0 0x23: s = NULL goes on */
 char *strstr(const char *s, const char *find);       /* A0 0x24 */
 int toupper(int c);                                  /* A0 0x25 */
 int tolower(int c);                                  /* A0 0x26 */
+void *bcopy(const void *src, void *dst, size_t n);   /* A0 0x27: returns src */
+void *bzero(void *dst, size_t n);                    /* A0 0x28 */
+int bcmp(const void *a, const void *b, size_t n);    /* A0 0x29 */
 void *memcpy(void *dst, const void *src, size_t n);  /* A0 0x2A */
 void *memset(void *dst, int c, size_t n);            /* A0 0x2B */
 void *memmove(void *dst, const void *src, size_t n); /* A0 0x2C */
@@ -67,6 +78,8 @@ void FlushCache(void);                                                     /* A0
 #define EVENT_CAUSE_INTERRUPT 0x0002u
 #define EVENT_MODE_CALLBACK 0x1000u /* call func, stay busy */
 #define EVENT_MODE_READY 0x2000u    /* no call, mark ready */
+
+void DeliverEvent(uint32_t cls, uint32_t cause);                                     /* B0 0x07 */
 uint32_t OpenEvent(uint32_t cls, uint32_t cause, uint32_t mode, void (*func)(void)); /* B0 0x08 */
 int CloseEvent(uint32_t event);                                                      /* B0 0x09 */
 int WaitEvent(uint32_t event);                                                       /* B0 0x0A */
@@ -79,8 +92,14 @@ int InitPad(void *buf1, size_t size1, void *buf2, size_t size2); /* B0 0x12 */
 int StartPad(void);                                              /* B0 0x13 */
 int StopPad(void);                                               /* B0 0x14 */
 int InitPadOld(int type, void *buf);                             /* B0 0x15: initialises and starts */
-int putchar(int c);                                              /* B0 0x3D */
-void ChangeClearPad(int mode);                                   /* B0 0x5B */
+
+/* Exceptions: the end of a handler, and where an exception goes when it ends. */
+void ReturnFromException(void);                /* B0 0x17 */
+void SetDefaultExitFromException(void);        /* B0 0x18 */
+void SetCustomExitFromException(jmp_buf hook); /* B0 0x19: a setjmp buffer */
+
+int putchar(int c);            /* B0 0x3D */
+void ChangeClearPad(int mode); /* B0 0x5B */
 
 /* ---- C0 table ------------------------------------------------------------ */
 int ChangeClearRCnt(int counter, int mode); /* C0 0x0A: returns the old mode */
