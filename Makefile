@@ -22,6 +22,7 @@ test: build
 
 bench: build
 	$(BUILD)/bench/tixa_bench
+	$(BUILD)/bench/present_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan

@@ -8,6 +8,7 @@
 
 #include "driver/machine.h"
 #include "drawing/drawing.h"
+#include "drawing/vram.h"
 #include "peripherals/pad.h"
 
 volatile int stop_requested;
@@ -47,7 +48,8 @@ void machine_reset() {
   clip_x = clip_y = clip_w = clip_h = 0;
   oxi = oyi = oxf = oyf = 0;
   ofs_x = ofs_y = tp_x = tp_y = tp_pal = tx_pal = 0;
-  memset(glbuf, 0, sizeof glbuf);
+  vram_reset();  // clears glbuf and GL's own image of it
+  drawing_reset();
   width = height = dofs_x = dofs_y = 0;
   memset(distring, 0, sizeof distring);
   stop_requested = 0;
@@ -55,7 +57,15 @@ void machine_reset() {
   set_start_values();
 }
 
+static void (*quit_hooks[8])();
+static int nquit_hooks;
+
+void at_quit(void (*hook)()) {
+  if (nquit_hooks < 8) quit_hooks[nquit_hooks++] = hook;
+}
+
 void quit() {
+  while (nquit_hooks > 0) quit_hooks[--nquit_hooks]();
   fflush(stdout);
   exit(0);
 }

@@ -11,6 +11,9 @@ void machine_reset();
 // Every fatal message and the firmware's exit calls end here.
 [[noreturn]] void quit();
 
+// Registers a function that quit() runs before the program ends (latest first).
+void at_quit(void (*hook)());
+
 // Set by SIGINT/SIGTERM; the run loops call quit() when they see it.
 extern volatile int stop_requested;
 

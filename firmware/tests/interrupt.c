@@ -1,5 +1,5 @@
-/* The interrupt path of the handler at 0x80, entered the way the machine
-   enters it for the CD-ROM's interrupt: cause 0x400, EPC = where to resume,
+/* The interrupt path of the handler at 0x80, entered by the machine for the
+   CD-ROM's no-operation command: cause 0x400, EPC = where to resume,
    interrupt status 0x85 pending. The handler acknowledges the pending bits
    and goes back to EPC itself (not past it) with every register intact. */
 #include <hw.h>

@@ -2,8 +2,9 @@
    | n, the firmware runs, and what came back is recorded; the caller's
    registers are put back.
      void syscall_check(uint32_t function, uint32_t *after)  a0 = function
-     void interrupt_check(uint32_t *after)   enters 0x80 as the machine does
-       for an interrupt: cause 0x400, EPC = the resume point, I_STAT = 0x85
+     void interrupt_check(uint32_t *after)   raises the CD-ROM's interrupt
+       with its no-operation command: the machine enters 0x80 with cause
+       0x400, EPC = the resume point and I_STAT = 0x85
    load every register but k0, k1 (and a0 for the syscall), HI =
    pattern(32), LO = pattern(33); the instruction where execution is to
    resume adds 1 to at. Afterwards after[0..31] = r0-r31 (k0, k1 as the
@@ -98,18 +99,11 @@ function syscall_check
 function interrupt_check
     save_caller
     sw    a0, 48(k0)
-    lui   k0, 0x1f80
-    li    k1, 0x85              /* pending: bits 0, 2, 7 */
-    sw    k1, 0x1070(k0)
-    li    k1, 0x400
-    mtc0  k1, C0_CAUSE
-    la    k1, 1f
-    mtc0  k1, C0_EPC
     load_patterns
     pattern $4, 4
-    li    k0, 0x80
-    jr    k0
-    nop
+    lui   k0, 0x1f80
+    li    k1, 1                 /* CD-ROM no-operation command: the machine */
+    sb    k1, 0x1801(k0)        /* sets EPC = next, cause 0x400, I_STAT 0x85 */
 1:  addiu $1, $1, 1             /* resume point: EPC */
     record_and_return
 

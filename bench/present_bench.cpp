@@ -1,0 +1,194 @@
+// Costs of the display side.
+//
+// present/*: one frame converted and put into the window (redrawframe, then
+// XSync so that the server's work counts too), under a private Xvfb at
+// depth 24; skipped with a message when no Xvfb can be started.
+//
+// gl/*: work on the GL context over glbuf, run once per LP_NUM_THREADS
+// setting in a child process of its own (Mesa reads the setting when it
+// makes its first context): "0" is one rendering thread, as the program
+// uses it; "N" is Mesa's default of one per processor. Each row of
+// gl_benchmarks below is one measurement; add rows for more (image
+// transfers through the GPU ports, for example, run in the same set-up).
+#include <benchmark/benchmark.h>
+// after benchmark.h: Xlib's macros (None, Bool) must not meet C++ headers' names
+#include <GL/gl.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "drawing/display.h"
+#include "drawing/drawing.h"
+#include "drawing/vram.h"
+#include "driver/init.h"
+#include "driver/machine.h"
+
+namespace {
+
+// ---- frame presentation ---------------------------------------------------------
+
+pid_t xvfb_pid;
+int xvfb_fd = -1;  // kept open: the server may write to it again
+
+void stop_xvfb() {
+  if (xvfb_pid <= 0) return;
+  kill(xvfb_pid, SIGTERM);
+  waitpid(xvfb_pid, nullptr, 0);
+  close(xvfb_fd);
+  xvfb_pid = 0;
+}
+
+// Starts Xvfb on a free display and points DISPLAY at it; false if it cannot.
+bool start_xvfb(int depth) {
+  int fds[2];
+  if (pipe(fds)) return false;
+  xvfb_pid = fork();
+  if (xvfb_pid == 0) {
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]), screen = "1024x768x" + std::to_string(depth);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+           "-noreset", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char number[16] = {};
+  pollfd p = {fds[0], POLLIN, 0};
+  bool ok = xvfb_pid > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], number, sizeof number - 1) > 0;
+  xvfb_fd = fds[0];
+  if (!ok) stop_xvfb();
+  return ok && setenv("DISPLAY", (":" + std::string(number, strcspn(number, "\n"))).c_str(), 1) == 0;
+}
+
+void BM_present(benchmark::State &state) {
+  const uint32_t mode = static_cast<uint32_t>(state.range(0));
+  for (int i = 0; i < 1024 * 512; i++) glbuf[i] = static_cast<uint32_t>(i) * 2654435761u;  // not uniform
+  screen_mode = 0xff;
+  set_frame_rate(0);
+  initscreen(mode);
+  if (!Dsp) {
+    state.SkipWithError("no window");
+    return;
+  }
+  for (auto _ : state) {
+    redrawframe();
+    XSync(Dsp, False);
+  }
+  state.SetItemsProcessed(state.iterations() * width * height);
+  state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + " at depth " +
+                 std::to_string(DefaultDepth(Dsp, DefaultScreen(Dsp))) + ", pixels/s");
+  closescreen();
+  screen_mode = 0xff;
+}
+
+// ---- GL context over glbuf ----------------------------------------------------------
+
+// GL fills pixels [x, x + w) x [y, y + h) with colour c, as a drawing operation would.
+void gl_quad(int x, int y, int w, int h, uint32_t c) {
+  vram_before_gl();
+  glColor4ub(c & 0xff, c >> 8 & 0xff, c >> 16 & 0xff, c >> 24);
+  auto nx = [](int v) { return v / 512.0f - 1; };
+  auto ny = [](int v) { return v / 256.0f - 1; };
+  glBegin(GL_TRIANGLE_FAN);
+  glVertex2f(nx(x), ny(y));
+  glVertex2f(nx(x + w), ny(y));
+  glVertex2f(nx(x + w), ny(y + h));
+  glVertex2f(nx(x), ny(y + h));
+  glEnd();
+  vram_gl_drew(x, y, w, h);
+}
+
+// The round trip of mixed drawing: a GL primitive, the CPU reading 16 x 16
+// pixels of it back (as a texture fetch would), writing 16 x 16 pixels (as
+// an image transfer would), and their upload before the next GL drawing.
+void BM_sync_round_trip(benchmark::State &state) {
+  uint32_t c = 0;
+  for (auto _ : state) {
+    gl_quad(100, 100, 32, 32, c++);
+    vram_cpu_read(108, 108, 16, 16);
+    benchmark::DoNotOptimize(glbuf[108 * 1024 + 108]);
+    for (int r = 0; r < 16; r++)
+      for (int k = 0; k < 16; k++) glbuf[(300 + r) * 1024 + 300 + k] = c;
+    vram_cpu_wrote(300, 300, 16, 16);
+    vram_before_gl();
+  }
+}
+
+// For comparison: what a whole-buffer finish costs after the same primitive.
+void BM_gl_finish(benchmark::State &state) {
+  uint32_t c = 0;
+  for (auto _ : state) {
+    gl_quad(100, 100, 32, 32, c++);
+    vram_before_gl();
+    glFinish();
+  }
+}
+
+// Reading back a whole 320 x 240 display area that GL drew over, as
+// presenting a frame does.
+void BM_read_back_display(benchmark::State &state) {
+  uint32_t c = 0;
+  for (auto _ : state) {
+    gl_quad(0, 0, 320, 240, c++);
+    vram_cpu_read(0, 0, 320, 240);
+    benchmark::DoNotOptimize(glbuf[0]);
+  }
+  state.SetItemsProcessed(state.iterations() * 320 * 240);
+}
+
+struct GlBenchmark {
+  const char *name;
+  void (*run)(benchmark::State &);
+};
+const GlBenchmark gl_benchmarks[] = {
+    {"gl/triangle+read16x16+write16x16+upload", BM_sync_round_trip},
+    {"gl/triangle+glFinish", BM_gl_finish},
+    {"gl/quad320x240+read_back", BM_read_back_display},
+};
+
+// In a child process: LP_NUM_THREADS = threads, a fresh GL context, the gl/ rows.
+void run_gl_child(const std::string &threads, int argc, char **argv) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("LP_NUM_THREADS", threads.c_str(), 1);
+    initglstuff();  // keeps the LP_NUM_THREADS set here
+    vram_reset();
+    for (const GlBenchmark &b : gl_benchmarks)
+      benchmark::RegisterBenchmark((std::string(b.name) + "/lp_threads:" + threads).c_str(), b.run)
+          ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    fflush(stdout);
+    _exit(0);
+  }
+  if (pid > 0) waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  run_gl_child("0", argc, argv);
+  run_gl_child(std::to_string(std::thread::hardware_concurrency()), argc, argv);
+
+  if (start_xvfb(24)) {
+    benchmark::RegisterBenchmark("present/mode", BM_present)
+        ->Arg(0x01)
+        ->Arg(0x07)
+        ->Unit(benchmark::kMicrosecond);
+  } else {
+    printf("present/*: no Xvfb could be started (Debian package xvfb): skipped\n");
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  stop_xvfb();
+}

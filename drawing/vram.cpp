@@ -1,0 +1,207 @@
+// glbuf / GL framebuffer consistency.
+//
+// Two kinds of pending difference:
+// - rectangles the CPU wrote into glbuf that GL has not seen: an exact list,
+//   merged only where the union is itself a rectangle, uploaded with
+//   glDrawPixels before GL draws (and all at once when the list is full);
+// - areas GL drew that glbuf has not seen: a bitmap of 16 x 16 tiles, read
+//   back with glReadPixels where the CPU is about to read.
+// Outside both, glbuf equals GL's image. Reading back more than GL drew is
+// harmless once the CPU's rectangles are uploaded, so the tiles may be coarse.
+#include "drawing/vram.h"
+
+#define GL_GLEXT_PROTOTYPES  // glWindowPos2i (GL 1.4)
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "driver/machine.h"
+
+namespace {
+
+constexpr int VW = 1024, VH = 512;  // VRAM in pixels
+constexpr int TILE = 16;            // one bit of gl_tiles per 16 x 16 pixels
+constexpr int TILE_ROWS = VH / TILE;
+static_assert(VW / TILE == 64, "one 64-bit word per tile row");
+
+struct Rect {
+  int x, y, w, h;  // inside VRAM, w and h > 0
+};
+
+constexpr int MAX_CPU = 32;
+Rect cpu_rects[MAX_CPU];  // written by the CPU, not yet in GL
+int ncpu;
+uint64_t gl_tiles[TILE_ROWS];  // bit tx of word ty: GL drew in that tile since it was read back
+bool attached;                 // a GL context over glbuf is current
+
+// Calls f on the up to four pieces of a wrapping rectangle that lie inside VRAM.
+template <class F>
+void pieces(int x, int y, int w, int h, F f) {
+  if (w <= 0 || h <= 0) return;
+  w = std::min(w, VW);
+  h = std::min(h, VH);
+  x = ((x % VW) + VW) % VW;
+  y = ((y % VH) + VH) % VH;
+  int w0 = std::min(w, VW - x), h0 = std::min(h, VH - y);
+  f(Rect{x, y, w0, h0});
+  if (w0 < w) f(Rect{0, y, w - w0, h0});
+  if (h0 < h) {
+    f(Rect{x, 0, w0, h - h0});
+    if (w0 < w) f(Rect{0, 0, w - w0, h - h0});
+  }
+}
+
+bool contains(const Rect &a, const Rect &b) {
+  return b.x >= a.x && b.y >= a.y && b.x + b.w <= a.x + a.w && b.y + b.h <= a.y + a.h;
+}
+
+bool overlaps(const Rect &a, const Rect &b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Their union, when it is exactly a rectangle.
+bool union_rect(const Rect &a, const Rect &b, Rect *u) {
+  if (contains(a, b)) return *u = a, true;
+  if (contains(b, a)) return *u = b, true;
+  if (a.x == b.x && a.w == b.w && a.y <= b.y + b.h && b.y <= a.y + a.h) {
+    int y0 = std::min(a.y, b.y), y1 = std::max(a.y + a.h, b.y + b.h);
+    return *u = Rect{a.x, y0, a.w, y1 - y0}, true;
+  }
+  if (a.y == b.y && a.h == b.h && a.x <= b.x + b.w && b.x <= a.x + a.w) {
+    int x0 = std::min(a.x, b.x), x1 = std::max(a.x + a.w, b.x + b.w);
+    return *u = Rect{x0, a.y, x1 - x0, a.h}, true;
+  }
+  return false;
+}
+
+// Writes every pending CPU rectangle into GL, with the fragment operations
+// that would change the pixels switched off, and forgets them.
+void upload_cpu() {
+  if (ncpu == 0) return;
+  glPushAttrib(GL_ENABLE_BIT);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  for (GLenum cap : {GL_BLEND, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_TEXTURE_2D, GL_DEPTH_TEST, GL_STENCIL_TEST,
+                     GL_COLOR_LOGIC_OP, GL_FOG, GL_DITHER})
+    glDisable(cap);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, VW);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  for (int i = 0; i < ncpu; i++) {
+    const Rect &r = cpu_rects[i];
+    glWindowPos2i(r.x, r.y);  // buffer row y is GL window row y
+    glDrawPixels(r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, &glbuf[r.y * VW + r.x]);
+  }
+  glPopClientAttrib();
+  glPopAttrib();
+  ncpu = 0;
+}
+
+void remove_cpu(int i) { cpu_rects[i] = cpu_rects[--ncpu]; }
+
+// Entry i grew: fold into it every other entry that now merges with it.
+void absorb(int i) {
+  for (int j = 0; j < ncpu;) {
+    Rect u;
+    if (j != i && union_rect(cpu_rects[i], cpu_rects[j], &u)) {
+      cpu_rects[i] = u;
+      if (i == ncpu - 1) i = j;  // the last entry moves into slot j
+      remove_cpu(j);
+      j = 0;
+    } else {
+      j++;
+    }
+  }
+}
+
+void add_cpu(const Rect &r) {
+  for (int i = ncpu - 1; i >= 0; i--) {
+    Rect u;
+    if (union_rect(cpu_rects[i], r, &u)) {
+      cpu_rects[i] = u;
+      absorb(i);
+      return;
+    }
+  }
+  if (ncpu == MAX_CPU) upload_cpu();
+  cpu_rects[ncpu++] = r;
+}
+
+uint64_t tile_bits(int tx0, int tx1) {  // bits tx0..tx1 inclusive
+  uint64_t hi = tx1 == 63 ? ~0ull : (1ull << (tx1 + 1)) - 1;
+  return hi & ~((1ull << tx0) - 1);
+}
+
+void mark_gl(const Rect &r) {
+  uint64_t m = tile_bits(r.x / TILE, (r.x + r.w - 1) / TILE);
+  for (int ty = r.y / TILE; ty <= (r.y + r.h - 1) / TILE; ty++) gl_tiles[ty] |= m;
+}
+
+// Brings the part of r that GL drew into glbuf.
+void read_back(const Rect &r) {
+  int ty0 = r.y / TILE, ty1 = (r.y + r.h - 1) / TILE;
+  uint64_t m = tile_bits(r.x / TILE, (r.x + r.w - 1) / TILE), any = 0;
+  int dy0 = -1, dy1 = -1;
+  for (int ty = ty0; ty <= ty1; ty++) {
+    if (!(gl_tiles[ty] & m)) continue;
+    any |= gl_tiles[ty] & m;
+    if (dy0 < 0) dy0 = ty;
+    dy1 = ty;
+  }
+  if (!any) return;
+  // the CPU's newer pixels go to GL first, or the read-back would undo them
+  for (int i = 0; i < ncpu; i++)
+    if (overlaps(cpu_rects[i], r)) {
+      upload_cpu();
+      break;
+    }
+  // read the bounding box of the dirty tiles, within r
+  int tx0 = __builtin_ctzll(any), tx1 = 63 - __builtin_clzll(any);
+  int x0 = std::max(r.x, tx0 * TILE), x1 = std::min(r.x + r.w, (tx1 + 1) * TILE);
+  int y0 = std::max(r.y, dy0 * TILE), y1 = std::min(r.y + r.h, (dy1 + 1) * TILE);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_ROW_LENGTH, VW);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, &glbuf[y0 * VW + x0]);
+  glPopClientAttrib();
+  // tiles wholly inside r are now in step; partly covered ones stay marked
+  int fx0 = (r.x + TILE - 1) / TILE, fx1 = (r.x + r.w) / TILE - 1;
+  int fy0 = (r.y + TILE - 1) / TILE, fy1 = (r.y + r.h) / TILE - 1;
+  if (fx0 > fx1) return;
+  uint64_t full = tile_bits(fx0, fx1);
+  for (int ty = fy0; ty <= fy1; ty++) gl_tiles[ty] &= ~full;
+}
+
+}  // namespace
+
+void vram_cpu_read(int x, int y, int w, int h) {
+  if (attached) pieces(x, y, w, h, read_back);
+}
+
+void vram_cpu_wrote(int x, int y, int w, int h) {
+  if (attached) pieces(x, y, w, h, add_cpu);
+}
+
+void vram_before_gl() { upload_cpu(); }
+
+void vram_gl_drew(int x, int y, int w, int h) {
+  if (attached) pieces(x, y, w, h, mark_gl);
+}
+
+void vram_reset() {
+  memset(glbuf, 0, sizeof glbuf);
+  memset(gl_tiles, 0, sizeof gl_tiles);
+  ncpu = 0;
+  if (attached) cpu_rects[ncpu++] = Rect{0, 0, VW, VH};  // GL gets the zeros before it next draws
+}
+
+void vram_attach() {
+  attached = true;
+  memset(gl_tiles, 0, sizeof gl_tiles);
+  ncpu = 0;
+  cpu_rects[ncpu++] = Rect{0, 0, VW, VH};  // GL's buffer starts as its own; give it glbuf's content
+}

@@ -1,0 +1,7 @@
+// CD-ROM controller stub.
+#pragma once
+
+#include <cstdint>
+
+// A command byte stored at register 0x1801.
+void cdrom_command(uint32_t command);

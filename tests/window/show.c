@@ -1,0 +1,33 @@
+/* Uploads the test picture (pattern.h) to the whole VRAM by GP0 image
+   transfers, selects the display origin (DX, DY) and the display mode MODE
+   (then MODE2 when given), prints "shown" and runs until the emulator stops
+   it. With EVERY_FRAME it keeps sending MODE again; with no MODE it never
+   sets a display mode. Built through a wrapper that defines these. */
+#include <bios.h>
+#include <gpu.h>
+
+#include "pattern.h"
+
+int main(void) {
+  gpu_init();
+  for (unsigned y = 0; y < 512; y++) {
+    gp0(GP0_TO_VRAM << 24);
+    gp0(gpu_xy(0, (int)y));
+    gp0(gpu_xy(1024, 1));
+    for (unsigned x = 0; x < 1024; x += 2) gp0(pattern_pixel(x, y) | pattern_pixel(x + 1, y) << 16);
+    gp1(GP1_DMA_DIRECTION(2)); /* GP0 takes commands again */
+  }
+  gp1(GP1_DISPLAY_START(DX, DY));
+#ifdef MODE
+  gp1(GP1_DISPLAY_MODE(MODE));
+#endif
+#ifdef MODE2
+  gp1(GP1_DISPLAY_MODE(MODE2));
+#endif
+  printf("shown\n");
+  for (;;) {
+#if defined(EVERY_FRAME) && defined(MODE)
+    gp1(GP1_DISPLAY_MODE(MODE));
+#endif
+  }
+}

@@ -1,0 +1,223 @@
+#!/bin/bash
+# One end-to-end window test: runs tixa on a guest program from show.c and
+# looks at its window with the X tools (xwininfo, xprop, xwd, xset).
+#
+# usage: window_case.sh CASE TIXA BIOS CHECK EXE [ARGUMENTS...]
+#   CHECK  the window_check tool; EXE a show.c program
+#   show W H DX DY [TIXA-ARGS...]  the window is W x H, titled with its size and
+#                                  frame rate, and shows VRAM from (DX, DY);
+#                                  auto-repeat is off while it is open and on
+#                                  again after SIGTERM, which ends tixa with 0
+#   repeat_off                     auto-repeat that was off stays off
+#   same_mode W H                  a mode sent again keeps the window
+#   one_window W H                 after a mode change one window is left
+#   close                          WM_DELETE_WINDOW ends tixa with status 0
+#   frames W H DX DY               --frames, --screenshot and --vram with a window
+#   no_display W H DX DY           the same without a display
+#   no_mode                        --screenshot without a display mode
+#   help                           --help
+# The X cases expect DISPLAY to be a private server (with_xvfb.sh).
+set -u
+case=$1 tixa=$2 bios=$3 check=$4 exe=$5
+shift 5
+top=$(mktemp -d "${TMPDIR:-/tmp}/tixa-window.XXXXXX") || exit 2
+run=$top/run
+mkdir "$run"
+cp "$exe" "$run/"
+prog=$(basename "$exe")
+pid=
+failed=0
+fail() {
+  echo "FAILED ($case): $*"
+  failed=1
+}
+finish() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+  fi
+  if [ $failed -eq 0 ]; then
+    rm -rf "$top"
+    exit 0
+  fi
+  echo "--- standard output of tixa"
+  head -c 4000 "$top/stdout" 2>/dev/null
+  [ -s "$top/stderr" ] && { echo "--- standard error"; head -c 4000 "$top/stderr"; }
+  echo "--- kept in $top"
+  echo "reproduce: cd $run && $tixa --bios=$bios ${args[*]:-}"
+  exit 1
+}
+trap finish EXIT
+
+args=()
+start() {  # tixa in the background with these arguments
+  args=("$@")
+  (cd "$run" && exec "$tixa" --bios="$bios" "$@") >"$top/stdout" 2>"$top/stderr" &
+  pid=$!
+}
+run_fg() {  # tixa to its end, at most 20 s; sets rc
+  args=("$@")
+  (cd "$run" && exec timeout -k 5 20 "$tixa" --bios="$bios" "$@") >"$top/stdout" 2>"$top/stderr"
+  rc=$?
+  [ $rc -eq 124 ] && fail "tixa did not end within 20 s"
+  [ $rc -eq 0 ] || fail "exit status $rc, expected 0"
+}
+stop() {  # SIGTERM; tixa must end with status 0
+  kill -TERM "$pid"
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ $rc -eq 0 ] || fail "exit status $rc after SIGTERM, expected 0"
+}
+
+# The emulator window's id, once it exists and has shown a frame (its title
+# has the frame rate), and the program has said "shown"; at most 15 s.
+wid=
+wait_window() {
+  wid=
+  for _ in $(seq 300); do
+    if grep -q '^shown$' "$top/stdout" 2>/dev/null; then
+      wid=$(xwininfo -root -children 2>/dev/null | awk '/"Tixa -- .* FPS"/ { print $1; exit }')
+      [ -n "$wid" ] && return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "no window with a frame rate in its title appeared (or tixa ended)"
+  xwininfo -root -children 2>/dev/null | grep Tixa
+  exit 1
+}
+
+tixa_windows() { xwininfo -root -children 2>/dev/null | grep -c '"Tixa -- '; }
+
+title() { xprop -id "$wid" WM_NAME 2>/dev/null | sed -n 's/^WM_NAME([A-Z_]*) = "\(.*\)"$/\1/p'; }
+
+check_size() {  # W H
+  local geo
+  geo=$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+  [ "$geo" = "$1x$2" ] || fail "window is $geo, expected $1x$2"
+}
+
+check_title() {  # W H
+  local t
+  t=$(title)
+  [[ $t =~ ^Tixa\ --\ $1x$2\ --\ [0-9]+\.[0-9]\ FPS$ ]] || fail "title \"$t\", expected \"Tixa -- $1x$2 -- <rate> FPS\""
+}
+
+# The window's pixels; the first frames may not have reached the server yet,
+# so a mismatch is looked at again a few times.
+check_pixels() {  # DX DY W H
+  local out
+  for _ in $(seq 20); do
+    xwd -id "$wid" -silent -out "$top/window.xwd" && out=$("$check" xwd "$top/window.xwd" "$@") && return 0
+    sleep 0.1
+  done
+  fail "window pixels"
+  echo "$out"
+}
+
+auto_repeat() { xset q | awk '/auto repeat:/ { print $3; exit }'; }
+
+check_pngs() {  # DX DY W H
+  local out
+  out=$("$check" png "$run/shot.png" "$@") || { fail "screenshot"; echo "$out"; }
+  out=$("$check" vram "$run/vram.png") || { fail "VRAM picture"; echo "$out"; }
+}
+
+expect_line() {  # line count: stdout holds this exact line this many times
+  local n
+  n=$(grep -cxF -- "$1" "$top/stdout")
+  [ "$n" -eq "$2" ] || fail "expected the line \"$1\" $2 time(s) in the output, found it $n time(s)"
+}
+
+fast=(--fps=0 -v 2000)
+case $case in
+  show)
+    w=$1 h=$2 dx=$3 dy=$4
+    shift 4
+    xset r on
+    start "${fast[@]}" "$@" "$prog"
+    wait_window
+    check_size "$w" "$h"
+    check_title "$w" "$h"
+    check_pixels "$dx" "$dy" "$w" "$h"
+    [ "$(auto_repeat)" = off ] || fail "keyboard auto-repeat is $(auto_repeat) while the window is open, expected off"
+    stop
+    [ "$(auto_repeat)" = on ] || fail "keyboard auto-repeat is $(auto_repeat) after the end, expected on again"
+    ;;
+  repeat_off)
+    xset r off
+    start "${fast[@]}" "$prog"
+    wait_window
+    stop
+    [ "$(auto_repeat)" = off ] || fail "auto-repeat was off before tixa ran and is $(auto_repeat) after"
+    xset r on
+    ;;
+  same_mode)
+    start "${fast[@]}" "$prog"
+    wait_window
+    first=$wid
+    # reopening would restart the title without a frame rate, under a new window
+    for _ in $(seq 5); do
+      sleep 0.1
+      t=$(title)
+      [[ $t =~ FPS$ ]] || fail "title \"$t\" lost its frame rate: the window was opened again"
+      wid=$(xwininfo -root -children | awk '/"Tixa -- /{ print $1; exit }')
+      [ "$wid" = "$first" ] || fail "window $first was replaced by $wid"
+    done
+    check_size "$1" "$2"
+    stop
+    ;;
+  one_window)
+    start "${fast[@]}" "$prog"
+    wait_window
+    check_size "$1" "$2"
+    [ "$(tixa_windows)" -eq 1 ] || fail "$(tixa_windows) emulator windows, expected 1"
+    stop
+    ;;
+  close)
+    start "${fast[@]}" "$prog"
+    wait_window
+    "$check" close "$wid"
+    for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    if kill -0 "$pid" 2>/dev/null; then
+      fail "tixa still runs 10 s after its window was asked to close"
+    else
+      wait "$pid"
+      rc=$?
+      pid=
+      [ $rc -eq 0 ] || fail "exit status $rc after the window was closed, expected 0"
+      expect_line "# Tixa # Window closed" 1
+    fi
+    ;;
+  frames)
+    run_fg -v 2000 --frames=40 --screenshot=shot.png --vram=vram.png "$prog"
+    expect_line "# Tixa # Frame limit reached" 1
+    check_pngs "$3" "$4" "$1" "$2"
+    ;;
+  no_display)
+    unset DISPLAY
+    run_fg -v 2000 --frames=8 --screenshot=shot.png --vram=vram.png "$prog"
+    expect_line "# Tixa # No display: running without a window" 1
+    expect_line "shown" 1
+    expect_line "# Tixa # Frame limit reached" 1
+    check_pngs "$3" "$4" "$1" "$2"
+    ;;
+  no_mode)
+    unset DISPLAY
+    run_fg -v 2000 --frames=8 --screenshot=shot.png --vram=vram.png "$prog"
+    expect_line "# Tixa # No display mode was set: no screenshot written" 1
+    [ -e "$run/shot.png" ] && fail "a screenshot was written without a display mode"
+    out=$("$check" vram "$run/vram.png") || { fail "VRAM picture"; echo "$out"; }
+    ;;
+  help)
+    run_fg --help
+    for o in --bios=FILE --frames=N --fps=N --screenshot=FILE --vram=FILE --help; do
+      grep -qF -- "  $o" "$top/stdout" || fail "--help does not describe $o"
+    done
+    ;;
+  *)
+    echo "unknown case $case"
+    exit 2
+    ;;
+esac

@@ -1,0 +1,192 @@
+// Checks what the window tests produce against the picture that show.c
+// uploads (pattern.h), and plays the window manager's part.
+//
+//   window_check xwd FILE DX DY W H   the window's image (xwd -id) shows the
+//                                     W x H area at VRAM (DX, DY)
+//   window_check png FILE DX DY W H   a --screenshot file shows that area
+//   window_check vram FILE            a --vram file holds the whole picture
+//   window_check close WINDOW         asks the window to close (WM_DELETE_WINDOW)
+//
+// The displayed area is linear in VRAM: a row that passes x = 1023 goes on at
+// the start of the next line, and pixels past the last line are black.
+// Exit status 0 when everything matches, 1 with the first differences otherwise.
+#include <X11/XWDFile.h>
+#include <X11/Xlib.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include "pattern.h"
+}
+
+namespace {
+
+struct Rgb {
+  unsigned r, g, b;
+};
+
+// What VRAM holds at the pixel index l: the pattern through the 16-to-32-bit
+// conversion (each 5-bit channel shifted up by 3), or black outside VRAM.
+Rgb vram_at(long l) {
+  if (l < 0 || l >= 1024L * 512) return {0, 0, 0};
+  unsigned q = pattern_pixel(static_cast<unsigned>(l % 1024), static_cast<unsigned>(l / 1024));
+  return {(q & 31) << 3, (q >> 5 & 31) << 3, (q >> 10 & 31) << 3};
+}
+
+long index_of(long dx, long dy, int c, int r) { return (dy + r) * 1024 + dx + c; }
+
+std::string where(long dx, long dy, int c, int r) {
+  long l = index_of(dx, dy, c, r);
+  char text[80];
+  if (l >= 1024L * 512)
+    snprintf(text, sizeof text, "(%d, %d), past the end of VRAM", c, r);
+  else
+    snprintf(text, sizeof text, "(%d, %d), VRAM (%ld, %ld)", c, r, l % 1024, l / 1024);
+  return text;
+}
+
+int report(int wrong, long total, const char *what) {
+  if (wrong == 0) return 0;
+  printf("%s: %d of %ld pixels differ\n", what, wrong, total);
+  return 1;
+}
+
+[[noreturn]] void fail(const std::string &message) {
+  printf("%s\n", message.c_str());
+  exit(1);
+}
+
+uint32_t be32(const uint8_t *p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | p[2] << 8 | p[3];
+}
+
+// ---- xwd ---------------------------------------------------------------------------
+
+int check_xwd(const char *file, long dx, long dy, int w, int h) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (d.size() < sz_XWDheader) fail(std::string(file) + ": not an xwd file");
+  uint32_t hd[25];
+  for (int i = 0; i < 25; i++) hd[i] = be32(&d[4 * i]);  // the header is written big-endian
+  const uint32_t header_size = hd[0], depth = hd[3], width = hd[4], height = hd[5], byte_order = hd[7];
+  const uint32_t bpp = hd[11], bpl = hd[12], ncolors = hd[19];
+  if (hd[1] != XWD_FILE_VERSION || hd[2] != ZPixmap) fail(std::string(file) + ": not a ZPixmap xwd file");
+  if (width != static_cast<uint32_t>(w) || height != static_cast<uint32_t>(h))
+    fail("window image is " + std::to_string(width) + "x" + std::to_string(height) + ", expected " +
+         std::to_string(w) + "x" + std::to_string(h));
+  const size_t colors = header_size, pixels = colors + static_cast<size_t>(ncolors) * sz_XWDColor;
+  if (d.size() < pixels + static_cast<size_t>(bpl) * height) fail(std::string(file) + ": truncated");
+  if (bpp != 8 && bpp != 16 && bpp != 32) fail("unexpected " + std::to_string(bpp) + " bits per pixel");
+
+  auto raw = [&](int c, int r) {
+    const uint8_t *p = &d[pixels + static_cast<size_t>(r) * bpl + static_cast<size_t>(c) * (bpp / 8)];
+    uint32_t v = 0;
+    for (uint32_t k = 0; k < bpp / 8; k++)
+      v |= static_cast<uint32_t>(p[byte_order == LSBFirst ? k : bpp / 8 - 1 - k]) << (8 * k);
+    return v;
+  };
+  // the image pixel each depth gives for a VRAM colour
+  auto expected = [&](Rgb c) -> uint32_t {
+    switch (depth) {
+      case 24: return c.r << 16 | c.g << 8 | c.b;
+      case 16: return (c.r >> 3) << 11 | (c.g >> 3) << 6 | c.b >> 3;
+      case 15: return (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3;
+      case 30: return c.r << 22 | c.g << 12 | c.b << 2;
+      case 8: return (c.r + c.g + c.b) / 3;
+      default: fail("unexpected depth " + std::to_string(depth));
+    }
+  };
+
+  int wrong = 0;
+  if (depth == 8) {  // the colormap: pixel value i is grey i (the server keeps 8 bits a channel)
+    for (uint32_t i = 0; i < ncolors; i++) {
+      const uint8_t *e = &d[colors + i * sz_XWDColor];
+      uint32_t pixel = be32(e);
+      unsigned red = e[4], green = e[6], blue = e[8];  // high bytes of the 16-bit channels
+      if ((red != pixel || green != pixel || blue != pixel) && wrong++ < 3)
+        printf("colormap entry %u: expected grey %u, got %u %u %u\n", pixel, pixel, red, green, blue);
+    }
+    if (ncolors < 256) printf("colormap has %u entries, expected 256\n", ncolors), wrong++;
+  }
+  for (int r = 0; r < h; r++)
+    for (int c = 0; c < w; c++) {
+      uint32_t want = expected(vram_at(index_of(dx, dy, c, r))), got = raw(c, r);
+      if (got != want && wrong++ < 5)
+        printf("window pixel %s: expected %#x, got %#x (depth %u)\n", where(dx, dy, c, r).c_str(), want, got,
+               depth);
+    }
+  return report(wrong, static_cast<long>(w) * h, "window image");
+}
+
+// ---- png ---------------------------------------------------------------------------
+
+std::vector<uint8_t> read_png(const char *file, int w, int h) {
+  png_image image;
+  memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file)) fail(std::string(file) + ": " + image.message);
+  if (image.width != static_cast<png_uint_32>(w) || image.height != static_cast<png_uint_32>(h))
+    fail(std::string(file) + " is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+         ", expected " + std::to_string(w) + "x" + std::to_string(h));
+  if (image.format != PNG_FORMAT_RGB) fail(std::string(file) + ": expected an 8-bit RGB picture");
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+    fail(std::string(file) + ": " + image.message);
+  return rgb;
+}
+
+int check_png(const char *file, long dx, long dy, int w, int h) {
+  std::vector<uint8_t> rgb = read_png(file, w, h);
+  int wrong = 0;
+  for (int r = 0; r < h; r++)
+    for (int c = 0; c < w; c++) {
+      Rgb want = vram_at(index_of(dx, dy, c, r));
+      const uint8_t *p = &rgb[3 * (static_cast<size_t>(r) * w + c)];
+      if ((p[0] != want.r || p[1] != want.g || p[2] != want.b) && wrong++ < 5)
+        printf("%s pixel %s: expected %02x%02x%02x, got %02x%02x%02x\n", file, where(dx, dy, c, r).c_str(),
+               want.r, want.g, want.b, p[0], p[1], p[2]);
+    }
+  return report(wrong, static_cast<long>(w) * h, file);
+}
+
+// ---- window manager --------------------------------------------------------------
+
+int close_window(const char *id) {
+  Display *d = XOpenDisplay(nullptr);
+  if (!d) fail("cannot open the display");
+  XEvent ev;
+  memset(&ev, 0, sizeof ev);
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = strtoul(id, nullptr, 0);
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, ev.xclient.window, False, NoEventMask, &ev);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string cmd = argc > 1 ? argv[1] : "";
+  if ((cmd == "xwd" || cmd == "png") && argc == 7) {
+    long dx = atol(argv[3]), dy = atol(argv[4]);
+    int w = atoi(argv[5]), h = atoi(argv[6]);
+    return cmd == "xwd" ? check_xwd(argv[2], dx, dy, w, h) : check_png(argv[2], dx, dy, w, h);
+  }
+  if (cmd == "vram" && argc == 3) return check_png(argv[2], 0, 0, 1024, 512);
+  if (cmd == "close" && argc == 3) return close_window(argv[2]);
+  fprintf(stderr, "usage: window_check xwd|png FILE DX DY W H | vram FILE | close WINDOW\n");
+  return 2;
+}

@@ -1,0 +1,344 @@
+// The window itself, against the X server named by DISPLAY (with_xvfb.sh
+// starts one per depth): display modes, the title, the conversion of glbuf
+// to the screen's depth, the displayed area's wrap and end, the window
+// manager's close request, keyboard auto-repeat, key events, and the run
+// without a display.
+
+// clang-format off
+#include "testing.h"  // first: Xlib defines macros (None, Bool) that GoogleTest uses as names
+// clang-format on
+#include <GL/gl.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cstring>
+#include <string>
+
+#include "drawing/display.h"
+#include "drawing/drawing.h"
+#include "drawing/vram.h"
+
+namespace {
+
+uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
+
+class Presentation : public Machine {
+ protected:
+  void SetUp() override {
+    Machine::SetUp();
+    initglstuff();
+    drawing_reset();
+    vram_reset();
+    set_frame_rate(0);  // no pacing: the tests present frames back to back
+  }
+  void TearDown() override {
+    drawing_reset();
+    screen_mode = 0xff;
+  }
+
+  static std::string title() {
+    char *name = nullptr;
+    XFetchName(Dsp, Wnd, &name);
+    std::string t = name ? name : "";
+    if (name) XFree(name);
+    return t;
+  }
+
+  static void size_of_window(unsigned *w, unsigned *h) {
+    Window root;
+    int x, y;
+    unsigned border, depth;
+    XGetGeometry(Dsp, Wnd, &root, &x, &y, w, h, &border, &depth);
+  }
+
+  // What the window shows at (x, y), as the screen's raw pixel value.
+  static unsigned long shown(int x, int y) {
+    XImage *img = XGetImage(Dsp, Wnd, x, y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return p;
+  }
+
+  static int depth() { return DefaultDepth(Dsp, DefaultScreen(Dsp)); }
+
+  // The pixel the screen's depth gives for these colour bytes.
+  static unsigned long screen_pixel(uint32_t r, uint32_t g, uint32_t b) {
+    switch (depth()) {
+      case 24: return r << 16 | g << 8 | b;
+      case 16: return (r >> 3) << 11 | (g >> 3) << 6 | b >> 3;
+      case 15: return (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+      case 30: return r << 22 | g << 12 | b << 2;  // 10 bits a channel, from the masks
+      case 8: return (r + g + b) / 3;
+    }
+    ADD_FAILURE() << "no expectation for depth " << depth();
+    return 0;
+  }
+
+  static void put(int x, int y, uint32_t p) {
+    glbuf[y * 1024 + x] = p;
+    vram_cpu_wrote(x, y, 1, 1);
+  }
+};
+
+struct ModeCase {
+  uint32_t mode;
+  int pal;
+  unsigned w, h;
+};
+
+// width from bits 0-1 (256, 320, 512, 640) or 368 with bit 6; 480 lines with
+// bit 2; PAL's 256/512 only with -p and bit 3
+const ModeCase mode_cases[] = {
+    {0x00, 0, 256, 240}, {0x01, 0, 320, 240}, {0x02, 0, 512, 240}, {0x03, 0, 640, 240}, {0x25, 0, 320, 480},
+    {0x07, 0, 640, 480}, {0x4a, 0, 368, 240}, {0x4a, 1, 368, 256}, {0x4f, 1, 368, 512}, {0x09, 1, 320, 256},
+    {0x01, 1, 320, 240}, {0x0d, 0, 320, 480}, {0xb1, 0, 320, 240},
+};
+
+TEST_F(Presentation, ModeGivesTheWindowItsSizeAndTitle) {
+  for (const ModeCase &m : mode_cases) {
+    SCOPED_TRACE("mode " + hex(m.mode) + (m.pal ? " with -p" : ""));
+    drawing_reset();
+    screen_mode = 0xff;
+    force_pal = m.pal;
+    cacamode = 1;
+    initscreen(m.mode);
+    EXPECT_EQ(0u, cacamode) << "a display mode clears the CD-ROM stub's flag";
+    EXPECT_EQ(m.w, static_cast<unsigned>(width));
+    EXPECT_EQ(m.h, static_cast<unsigned>(height));
+    EXPECT_EQ(m.mode, screen_mode);
+    ASSERT_NE(nullptr, Dsp) << "no window opened";
+    unsigned w = 0, h = 0;
+    size_of_window(&w, &h);
+    EXPECT_EQ(m.w, w) << "window width";
+    EXPECT_EQ(m.h, h) << "window height";
+    EXPECT_EQ("Tixa -- " + std::to_string(m.w) + "x" + std::to_string(m.h) + " --", title());
+  }
+}
+
+TEST_F(Presentation, TheSameModeAgainKeepsTheWindow) {
+  initscreen(0x01);
+  ASSERT_NE(nullptr, Dsp);
+  Window first = Wnd;
+  XStoreName(Dsp, Wnd, "marker");  // a reopened window would have its own title
+  initscreen(0x01);
+  EXPECT_EQ(first, Wnd);
+  EXPECT_EQ("marker", title()) << "the window was opened again";
+  initscreen(0x25);
+  EXPECT_EQ("Tixa -- 320x480 --", title()) << "a new mode opens a new window";
+}
+
+TEST_F(Presentation, TitleShowsTheFrameRateEveryTwentyFrames) {
+  initscreen(0x01);
+  redrawframe();
+  // the first rate is measured from time 0, so it is near 0
+  EXPECT_EQ("Tixa -- 320x240 -- 0.0 FPS", title());
+  for (int i = 2; i <= 20; i++) redrawframe();
+  EXPECT_EQ("Tixa -- 320x240 -- 0.0 FPS", title()) << "changed before the 21st frame";
+  redrawframe();
+  std::string t = title();
+  double rate = 0;
+  char tail[8] = "";
+  EXPECT_EQ(2, sscanf(t.c_str(), "Tixa -- 320x240 -- %lf %7s", &rate, tail)) << t;
+  EXPECT_STREQ("FPS", tail) << t;
+  EXPECT_GT(rate, 0) << "20 quick frames show a rate above 0: " << t;
+}
+
+// R 0xFF, G 0x80, B 0x08 and friends, alpha (the mask bit) ignored.
+TEST_F(Presentation, FramePixelsTakeTheScreensDepth) {
+  // low bits set (as GL drawing leaves them): 0x04 in green must not reach bit 5 at depth 16
+  const uint32_t colors[][3] = {{0xff, 0x80, 0x08}, {0, 0, 0},          {0xf8, 0xf8, 0xf8},
+                                {0x08, 0x10, 0x18}, {0x84, 0x42, 0x21}, {0x21, 0x84, 0x42},
+                                {0x07, 0x04, 0x07}, {0x0c, 0xfc, 0x0c}};
+  const int n = sizeof colors / sizeof colors[0];
+  const uint32_t alphas[3] = {0x00, 0x7f, 0xff};
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++)
+      put(10 + i, 20 + k, rgba(colors[i][0], colors[i][1], colors[i][2], alphas[k]));
+  dofs_x = 0;
+  dofs_y = 0;
+  initscreen(0x01);
+  redrawframe();
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) {
+      unsigned long want = screen_pixel(colors[i][0], colors[i][1], colors[i][2]),
+                    got = shown(10 + i, 20 + k);
+      EXPECT_EQ(want, got) << "colour " << colors[i][0] << "," << colors[i][1] << "," << colors[i][2]
+                           << ", alpha " << alphas[k] << ", at depth " << depth();
+    }
+}
+
+// Pixel value i is grey i (i << 8 in the colormap's 16-bit channels).
+TEST_F(Presentation, EightBitScreensGetAGreyColormap) {
+  initscreen(0x01);
+  if (depth() != 8) GTEST_SKIP() << "for 8-bit screens";
+  XWindowAttributes wa;
+  XGetWindowAttributes(Dsp, Wnd, &wa);
+  XColor colors[256];
+  for (int i = 0; i < 256; i++) colors[i].pixel = static_cast<unsigned long>(i);
+  XQueryColors(Dsp, wa.colormap, colors, 256);
+  int wrong = 0;
+  for (int i = 0; i < 256; i++) {  // the server keeps 8 bits of each channel
+    const unsigned r = colors[i].red >> 8, g = colors[i].green >> 8, b = colors[i].blue >> 8;
+    if ((r != static_cast<unsigned>(i) || g != r || b != r) && wrong++ < 3)
+      ADD_FAILURE() << "entry " << i << ": expected grey " << i << ", got " << r << " " << g << " " << b;
+  }
+  EXPECT_EQ(0, wrong);
+}
+
+// R 0xFF, G 0x80, B 0x08 written out for each depth, not through screen_pixel().
+TEST_F(Presentation, KnownPixelAtEachDepth) {
+  put(0, 0, rgba(0xff, 0x80, 0x08, 0));
+  initscreen(0x01);
+  redrawframe();
+  if (depth() != 24 && depth() != 16 && depth() != 8) GTEST_SKIP() << "no example for depth " << depth();
+  unsigned long want = depth() == 24 ? 0xff8008ul : depth() == 16 ? (31u << 11 | 16u << 6 | 1u) : 0x82ul;
+  EXPECT_EQ(want, shown(0, 0)) << "depth " << depth();
+}
+
+TEST_F(Presentation, DisplayedAreaWrapsToTheNextLineAndEndsBlack) {
+  // column 1023 of line 510 is followed by column 0 of line 511; past line 511 is black
+  const uint32_t a = rgba(0xf8, 0, 0, 0), b = rgba(0, 0xf8, 0, 0), c = rgba(0, 0, 0xf8, 0),
+                 d = rgba(0xf8, 0xf8, 0, 0);
+  put(1023, 510, a);
+  put(0, 511, b);
+  put(1023, 511, c);
+  put(0, 0, d);  // where a wrap past the end would land
+  put(1000, 511, d);
+  dofs_x = 1000;
+  dofs_y = 510;
+  initscreen(0x01);
+  redrawframe();
+  EXPECT_EQ(screen_pixel(0xf8, 0, 0), shown(23, 0)) << "column 1023 of the first line";
+  EXPECT_EQ(screen_pixel(0, 0xf8, 0), shown(24, 0)) << "the row goes on at column 0 of the next line";
+  EXPECT_EQ(screen_pixel(0xf8, 0xf8, 0), shown(0, 1)) << "second row starts on line 511";
+  EXPECT_EQ(screen_pixel(0, 0, 0xf8), shown(23, 1));
+  EXPECT_EQ(0ul, shown(24, 1)) << "past the last line: black, not line 0";
+  EXPECT_EQ(0ul, shown(0, 2)) << "rows past the last line: black";
+  EXPECT_EQ(0ul, shown(319, 239));
+}
+
+TEST_F(Presentation, FrameShowsGlDrawing) {
+  initscreen(0x01);
+  vram_before_gl();
+  glColor4ub(0xf8, 0x00, 0xf8, 0xff);
+  glBegin(GL_QUADS);  // pixels (32..47, 16..31)
+  glVertex2f(32 / 512.0f - 1, 16 / 256.0f - 1);
+  glVertex2f(48 / 512.0f - 1, 16 / 256.0f - 1);
+  glVertex2f(48 / 512.0f - 1, 32 / 256.0f - 1);
+  glVertex2f(32 / 512.0f - 1, 32 / 256.0f - 1);
+  glEnd();
+  vram_gl_drew(32, 16, 16, 16);
+  redrawframe();
+  EXPECT_EQ(screen_pixel(0xf8, 0, 0xf8), shown(40, 20)) << "GL's drawing did not reach the window";
+  EXPECT_EQ(0ul, shown(31, 20));
+}
+
+TEST_F(Presentation, AutoRepeatIsOffWhileTheWindowIsOpenAndRestoredAfter) {
+  for (bool before : {true, false}) {
+    SCOPED_TRACE(before ? "auto-repeat on before" : "auto-repeat off before");
+    drawing_reset();  // (puts back what an earlier window found)
+    screen_mode = 0xff;
+    Display *d = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, d);
+    before ? XAutoRepeatOn(d) : XAutoRepeatOff(d);
+    XSync(d, False);
+    auto repeat = [d] {
+      XKeyboardState ks;
+      XGetKeyboardControl(d, &ks);
+      return ks.global_auto_repeat == AutoRepeatModeOn;
+    };
+    initscreen(0x01);
+    XSync(Dsp, False);
+    EXPECT_FALSE(repeat()) << "the window switches auto-repeat off";
+    initscreen(0x25);  // a new window on a new connection
+    XSync(Dsp, False);
+    EXPECT_FALSE(repeat());
+    finish_display();
+    EXPECT_EQ(before, repeat()) << "the state before the first window comes back at the end";
+    XAutoRepeatOn(d);
+    XCloseDisplay(d);
+  }
+}
+
+TEST_F(Presentation, KeyEventsAreTakenOneAtATime) {
+  initscreen(0x01);
+  Display *d = XOpenDisplay(nullptr);
+  ASSERT_NE(nullptr, d);
+  auto send = [&](int type, KeySym sym) {
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xkey.type = type;
+    ev.xkey.display = d;
+    ev.xkey.window = Wnd;
+    ev.xkey.root = DefaultRootWindow(d);
+    ev.xkey.keycode = XKeysymToKeycode(d, sym);
+    ev.xkey.same_screen = True;
+    XSendEvent(d, Wnd, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &ev);
+  };
+  send(KeyPress, XK_x);
+  send(KeyRelease, XK_x);
+  send(KeyPress, XK_Left);
+  XSync(d, False);
+  XSync(Dsp, False);
+  redrawframe();  // presenting a frame leaves key events alone
+  uint32_t sym = 0;
+  EXPECT_EQ(1, window_key(&sym));
+  EXPECT_EQ(0x78u, sym);
+  EXPECT_EQ(2, window_key(&sym));
+  EXPECT_EQ(0x78u, sym);
+  EXPECT_EQ(1, window_key(&sym));
+  EXPECT_EQ(0xff51u, sym);
+  EXPECT_EQ(0, window_key(&sym)) << "no more events";
+  XCloseDisplay(d);
+}
+
+TEST_F(Presentation, CloseRequestEndsTheRunWithStatusZero) {
+  EXPECT_QUITS(
+      {
+        initscreen(0x01);
+        Display *d = XOpenDisplay(nullptr);
+        XEvent ev;
+        memset(&ev, 0, sizeof ev);  // a key event nobody reads comes first
+        ev.xkey.type = KeyPress;
+        ev.xkey.window = Wnd;
+        ev.xkey.keycode = XKeysymToKeycode(d, XK_space);
+        XSendEvent(d, Wnd, False, KeyPressMask, &ev);
+        XSync(d, False);
+        XSync(Dsp, False);
+        redrawframe();
+        memset(&ev, 0, sizeof ev);
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = Wnd;
+        ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        XSendEvent(d, Wnd, False, NoEventMask, &ev);
+        XSync(d, False);
+        XSync(Dsp, False);
+        redrawframe();
+        printf("still running\n");
+      },
+      exactly("# Tixa # Window closed\n"));
+}
+
+TEST_F(Presentation, WithoutADisplayTheRunGoesOnWithoutAWindow) {
+  std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  unsetenv("DISPLAY");
+  std::string out = printed([] {
+    initscreen(0x01);
+    redrawframe();
+    initscreen(0x25);
+    redrawframe();
+    uint32_t sym;
+    EXPECT_EQ(0, window_key(&sym));
+  });
+  setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_EQ("# Tixa # No display: running without a window\n", out) << "said once, and nothing else";
+  EXPECT_EQ(nullptr, Dsp);
+  EXPECT_EQ(0x25u, screen_mode) << "the mode is still applied";
+  EXPECT_EQ(320, width);
+  EXPECT_EQ(480, height);
+}
+
+}  // namespace
