@@ -8,8 +8,8 @@
 // setting in a child process of its own (Mesa reads the setting when it
 // makes its first context): "0" is one rendering thread, as the program
 // uses it; "N" is Mesa's default of one per processor. Each row of
-// gl_benchmarks below is one measurement; add rows for more (image
-// transfers through the GPU ports, for example, run in the same set-up).
+// gl_benchmarks below is one measurement, image transfers through the GPU
+// port and by DMA among them (pixels per second).
 #include <benchmark/benchmark.h>
 // after benchmark.h: Xlib's macros (None, Bool) must not meet C++ headers' names
 #include <GL/gl.h>
@@ -31,6 +31,7 @@
 #include "drawing/vram.h"
 #include "driver/init.h"
 #include "driver/machine.h"
+#include "gpu/gpu.h"
 
 namespace {
 
@@ -146,6 +147,36 @@ void BM_read_back_display(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * 320 * 240);
 }
 
+// Image transfers into VRAM: a 256 x 256 block of console pixels sent to
+// GP0 as data words after an 0xA0 packet, and the same block by RAM-to-VRAM
+// block DMA from RAM.
+constexpr int XFER = 256;
+
+void start_transfer() {
+  gpufunc(0x04000002);  // GP0 takes a command word next
+  gp0write(0xa0000000);
+  gp0write(0x00000000 | 64);           // x 64, y 0
+  gp0write(XFER << 16 | XFER);         // w, h
+}
+
+void BM_transfer_gp0(benchmark::State &state) {
+  uint32_t c = 0;
+  for (auto _ : state) {
+    start_transfer();
+    for (int i = 0; i < XFER * XFER / 2; i++) gp0write(c++ & 0x7fff7fff);
+  }
+  state.SetItemsProcessed(state.iterations() * XFER * XFER);
+}
+
+void BM_transfer_dma(benchmark::State &state) {
+  for (int i = 0; i < XFER * XFER / 2; i++) RAM32[0x10000 + i] = i * 0x00010001u & 0x7fff7fff;
+  for (auto _ : state) {
+    start_transfer();
+    gpudma(0x80040000, (XFER * XFER / 32) << 16 | 16, 0x01000201);
+  }
+  state.SetItemsProcessed(state.iterations() * XFER * XFER);
+}
+
 struct GlBenchmark {
   const char *name;
   void (*run)(benchmark::State &);
@@ -154,6 +185,8 @@ const GlBenchmark gl_benchmarks[] = {
     {"gl/triangle+read16x16+write16x16+upload", BM_sync_round_trip},
     {"gl/triangle+glFinish", BM_gl_finish},
     {"gl/quad320x240+read_back", BM_read_back_display},
+    {"gl/transfer256x256/gp0_stores", BM_transfer_gp0},
+    {"gl/transfer256x256/block_dma", BM_transfer_dma},
 };
 
 // In a child process: LP_NUM_THREADS = threads, a fresh GL context, the gl/ rows.
