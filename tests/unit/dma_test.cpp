@@ -11,56 +11,18 @@
 #include "drawing/pixel.h"
 #include "drawing/vram.h"
 #include "gpu/gpu.h"
-#include "testing.h"
+#include "gpu_testing.h"
 
 namespace {
 
-// The start-up state, with glbuf and GL's image cleared and in step.
-void reset() {
-  machine_reset();
-  vram_reset();
-}
-
-class Dma : public Machine {
- protected:
-  void SetUp() override {
-    Machine::SetUp();
-    vram_reset();
-  }
-};
+using Dma = GpuMachine;
 
 constexpr uint32_t VRAM2MEM = 0x01000200, MEM2VRAM = 0x01000201, LIST = 0x01000401, OTC_CLEAR = 0x11000002;
-
-void commands_next() { gpufunc(0x04000000); }
-
-void send(std::initializer_list<uint32_t> words) {
-  for (uint32_t w : words) gp0write(w);
-}
 
 // Sets the transfer rectangle as GP0 0xa0 does.
 void rectangle(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
   commands_next();
   send({0xa0000000, y << 16 | x, h << 16 | w});
-}
-
-uint32_t &at(uint32_t x, uint32_t y) { return glbuf[(y & 511) * 1024 + (x & 1023)]; }
-
-uint32_t pattern(uint32_t x, uint32_t y) { return (y * 1024 + x) & 0xffff; }
-void fill_pattern() {
-  for (uint32_t y = 0; y < 512; y++)
-    for (uint32_t x = 0; x < 1024; x++) at(x, y) = hitt(pattern(x, y));
-}
-
-std::vector<uint32_t> vram_copy() { return std::vector<uint32_t>(glbuf, glbuf + 1024 * 512); }
-
-std::string vram_difference(const std::vector<uint32_t> &want) {
-  std::string out;
-  int shown = 0;
-  for (uint32_t i = 0; i < 1024 * 512; i++)
-    if (glbuf[i] != want[i] && shown++ < 8)
-      out += "(" + std::to_string(i % 1024) + "," + std::to_string(i / 1024) + ") expected " + hex(want[i]) +
-             " got " + hex(glbuf[i]) + "; ";
-  return out;
 }
 
 uint16_t &ram16(uint32_t offset) { return RAM16[offset >> 1]; }

@@ -11,23 +11,11 @@
 #include "drawing/drawing.h"
 #include "drawing/pixel.h"
 #include "drawing/vram.h"
-#include "testing.h"
+#include "gpu_testing.h"
 
 namespace {
 
-// The start-up state, with glbuf and GL's image cleared and in step.
-void reset() {
-  machine_reset();
-  vram_reset();
-}
-
-class Gpu : public Machine {
- protected:
-  void SetUp() override {
-    Machine::SetUp();
-    vram_reset();
-  }
-};
+using Gpu = GpuMachine;
 using GpuDeathTest = Gpu;
 
 // The implemented command bytes by packet length in words.
@@ -45,34 +33,6 @@ const Length lengths[] = {
     {{0x2c, 0x2d, 0x2e, 0x2f, 0x34}, 9},
     {{0x3c, 0x3e}, 12},
 };
-
-void commands_next() { gpufunc(0x04000000); }  // GP1 0x04, parameter 0: GP0 takes a command
-
-void send(std::initializer_list<uint32_t> words) {
-  for (uint32_t w : words) gp0write(w);
-}
-
-uint32_t &at(uint32_t x, uint32_t y) { return glbuf[y * 1024 + x]; }
-
-// A console pixel that tells VRAM positions apart (unique within 64 rows).
-uint32_t pattern(uint32_t x, uint32_t y) { return (y * 1024 + x) & 0xffff; }
-void fill_pattern() {
-  for (uint32_t y = 0; y < 512; y++)
-    for (uint32_t x = 0; x < 1024; x++) at(x, y) = hitt(pattern(x, y));
-}
-
-// Every pixel of glbuf that differs from want, as "(x,y) expected .. got ..".
-std::string vram_difference(const std::vector<uint32_t> &want) {
-  std::string out;
-  int shown = 0;
-  for (uint32_t i = 0; i < 1024 * 512; i++)
-    if (glbuf[i] != want[i] && shown++ < 8)
-      out += "(" + std::to_string(i % 1024) + "," + std::to_string(i / 1024) + ") expected " + hex(want[i]) +
-             " got " + hex(glbuf[i]) + "; ";
-  return out;
-}
-
-std::vector<uint32_t> vram_copy() { return std::vector<uint32_t>(glbuf, glbuf + 1024 * 512); }
 
 TEST_F(Gpu, PacketLengthTableHasEveryImplementedCommandAndMarksTheRest) {
   uint8_t want[256];
