@@ -1,6 +1,9 @@
-// R3000A interpreter: one call of opcode() is one instruction, with branch
-// delay slots kept in na/nb/nc and every taken jump offered to the firmware
-// call layer once its delay slot has run.
+// R3000A interpreter: branch delay slots kept in na/nb/nc, every taken jump
+// offered to the firmware call layer once its delay slot has run.
+//
+// Threaded dispatch: each instruction's handler ends with its own copy of the
+// common tail, the next fetch and the jump to the next handler, so the host
+// predicts each guest instruction's successor from that instruction's jump.
 #include "cpu/cpu.h"
 
 #include <cstdio>
@@ -27,86 +30,42 @@
 #define srt SR[RT]
 #define ADDR (rs + SIMM)
 
-static inline void jump(uint32_t target) {
-  na = 1;
-  nb = target;
-}
-static inline void branch(uint32_t w, bool taken) {
-  if (taken) jump(pc0 + 4 + (SIMM << 2));
-}
+#define COLD [[gnu::cold, gnu::noinline]]
 
-static void divide(int32_t a, int32_t b) {
+COLD static void invalid(const char *format, uint32_t field) { printf(format, field, pc0); }
+
+// The cases a host division would get wrong or trap on: what the CPU leaves.
+COLD static void divide(int32_t a, int32_t b) {
   if (b == 0) {
     printf("caca");
-    LO = a < 0 ? 1 : 0xffffffff;  // what the CPU leaves for a zero divisor
+    LO = a < 0 ? 1 : 0xffffffff;
     HI = static_cast<uint32_t>(a);
-  } else if (a == INT32_MIN && b == -1) {
-    LO = 0x80000000;  // the quotient overflows; the host would trap
+  } else {  // -2^31 / -1 overflows
+    LO = 0x80000000;
     HI = 0;
-  } else {
-    *SLO = a / b;
-    *SHI = a % b;
   }
 }
 
-static void divide_u(uint32_t a, uint32_t b) {
-  if (b == 0) {
-    printf("caca");
-    LO = 0xffffffff;
-    HI = a;
-  } else {
-    LO = a / b;
-    HI = a % b;
-  }
+COLD static void divide_u(uint32_t a) {  // by zero
+  printf("caca");
+  LO = 0xffffffff;
+  HI = a;
 }
 
-static void special(uint32_t w) {
-  switch (FUNCT) {
-    case 0x00: rd = rt << SA; break;                                     // SLL
-    case 0x02: rd = rt >> SA; break;                                     // SRL
-    case 0x03: rd = static_cast<uint32_t>(srt >> SA); break;             // SRA
-    case 0x04: rd = rt << (rs & 31); break;                              // SLLV
-    case 0x06: rd = rt >> (rs & 31); break;                              // SRLV
-    case 0x07: rd = static_cast<uint32_t>(srt >> (rs & 31)); break;      // SRAV
-    case 0x08: jump(rs); break;                                          // JR
-    case 0x09: rd = pc0 + 8; jump(rs); break;                            // JALR: rs read after rd
-    case 0x0c:                                                           // SYSCALL
-      cp0[14] = pc0;
-      cp0[13] = 0x20;
-      pc0 = 0x7c;  // the tail adds 4: the handler at 0x80
-      break;
-    case 0x0d: printf("Break occured...Bye!\n"); quit();                 // BREAK
-    case 0x10: rd = HI; break;                                           // MFHI
-    case 0x11: HI = rs; break;                                           // MTHI
-    case 0x12: rd = LO; break;                                           // MFLO
-    case 0x13: LO = rs; break;                                           // MTLO
-    case 0x18: r3k_mult(srs, srt); break;                                // MULT
-    case 0x19: r3k_multu(rs, rt); break;                                 // MULTU
-    case 0x1a: divide(srs, srt); break;                                  // DIV
-    case 0x1b: divide_u(rs, rt); break;                                  // DIVU
-    case 0x20: case 0x21: rd = rs + rt; break;                           // ADD, ADDU: no trap
-    case 0x22: case 0x23: rd = rs - rt; break;                           // SUB, SUBU
-    case 0x24: rd = rs & rt; break;                                      // AND
-    case 0x25: rd = rs | rt; break;                                      // OR
-    case 0x26: rd = rs ^ rt; break;                                      // XOR
-    case 0x27: rd = ~(rs | rt); break;                                   // NOR
-    case 0x2a: rd = srs < srt; break;                                    // SLT
-    case 0x2b: rd = rs < rt; break;                                      // SLTU
-    default: printf("%u: Invalid special opcode at: 0x%8.8x\n", FUNCT, pc0);
-  }
+COLD [[noreturn]] static void brk() {
+  printf("Break occured...Bye!\n");
+  quit();
 }
 
-static void regimm(uint32_t w) {
-  switch (RT) {
-    case 0x00: branch(w, srs < 0); break;                                // BLTZ
-    case 0x01: branch(w, srs >= 0); break;                               // BGEZ
-    case 0x10: gpr[31] = pc0 + 8; branch(w, srs < 0); break;   // BLTZAL: links before rs is read
-    case 0x11: gpr[31] = pc0 + 8; branch(w, srs >= 0); break;  // BGEZAL
-    default: printf("%u: Invalid regimm opcode at 0x%8.8x", RT, pc0);
-  }
-}
+COLD static void regimm_invalid(uint32_t w) { invalid("%u: Invalid regimm opcode at 0x%8.8x", RT); }
 
-static void cop0(uint32_t w) {
+// Kept out of execute(), which inlines everything else it calls.
+[[gnu::noinline]] static void cop2(uint32_t w) { gte_opcode(w); }
+[[gnu::noinline]] static uint32_t firmware_call(uint32_t target) { return appelle(target); }
+
+COLD static void cop1(uint32_t w) { printf("%u: Invalid FPU opcode !!!!\n", w & 0x3f); }
+
+COLD static void cop0(uint32_t w) {
   if (debug_flag & DBG_COP0) {
     dasm(w);
     printf("CP0: %s\n", distring);
@@ -119,66 +78,193 @@ static void cop0(uint32_t w) {
   }
 }
 
-// Unaligned word access: n = address & 3, w = the aligned word containing it.
-static uint32_t lwl(uint32_t r, uint32_t m, uint32_t n) { return n == 3 ? m : (r & (0x00ffffffu >> (8 * n))) | (m << (24 - 8 * n)); }
-static uint32_t lwr(uint32_t r, uint32_t m, uint32_t n) { return n == 0 ? m : (r & (0xffffff00u << (24 - 8 * n))) | (m >> (8 * n)); }
-static uint32_t swl(uint32_t r, uint32_t m, uint32_t n) { return n == 3 ? r : (m & (0xffffff00u << (8 * n))) | (r >> (24 - 8 * n)); }
-static uint32_t swr(uint32_t r, uint32_t m, uint32_t n) { return n == 0 ? r : (m & (0x00ffffffu >> (24 - 8 * n))) | (r << (8 * n)); }
-
-void opcode(uint32_t w) {
-  nstp++;
-  switch (OP) {
-    case 0x00: special(w); break;
-    case 0x01: regimm(w); break;
-    case 0x02: jump(((pc0 + 4) & 0xf0000000) | ((w << 2) & 0x0fffffff)); break;                    // J
-    case 0x03: gpr[31] = pc0 + 8; jump(((pc0 + 4) & 0xf0000000) | ((w << 2) & 0x0fffffff)); break; // JAL
-    case 0x04: branch(w, rs == rt); break;                     // BEQ
-    case 0x05: branch(w, rs != rt); break;                     // BNE
-    case 0x06: branch(w, srs <= 0); break;                     // BLEZ
-    case 0x07: branch(w, srs > 0); break;                      // BGTZ
-    case 0x08: case 0x09: rt = rs + SIMM; break;               // ADDI, ADDIU: no trap
-    case 0x0a: rt = srs < static_cast<int32_t>(SIMM); break;   // SLTI
-    case 0x0b: rt = rs < SIMM; break;                          // SLTIU
-    case 0x0c: rt = rs & UIMM; break;                          // ANDI
-    case 0x0d: rt = rs | UIMM; break;                          // ORI
-    case 0x0e: rt = rs ^ UIMM; break;                          // XORI
-    case 0x0f: rt = UIMM << 16; break;                         // LUI
-    case 0x10: cop0(w); break;                                 // COP0
-    case 0x11: printf("%u: Invalid FPU opcode !!!!\n", w & 0x3f); break;  // COP1
-    case 0x12: gte_opcode(w); break;                           // COP2
-    case 0x20: rt = rm_8s(ADDR); break;                        // LB
-    case 0x21: rt = rm_16s(ADDR); break;                       // LH
-    case 0x22: { uint32_t a = ADDR; rt = lwl(rt, rm_32u(a & ~3u), a & 3); break; }  // LWL
-    case 0x23: rt = rm_32u(ADDR); break;                       // LW
-    case 0x24: rt = rm_8u(ADDR); break;                        // LBU
-    case 0x25: rt = rm_16u(ADDR); break;                       // LHU
-    case 0x26: { uint32_t a = ADDR; rt = lwr(rt, rm_32u(a & ~3u), a & 3); break; }  // LWR
-    case 0x28: wm_8(rt & 0xff, ADDR); break;                   // SB
-    case 0x29: wm_16(rt & 0xffff, ADDR); break;                // SH
-    case 0x2a: { uint32_t a = ADDR & ~3u; wm_32(swl(rt, rm_32u(a), ADDR & 3), a); break; }  // SWL
-    case 0x2b: wm_32(rt, ADDR); break;                         // SW
-    case 0x2e: { uint32_t a = ADDR & ~3u; wm_32(swr(rt, rm_32u(a), ADDR & 3), a); break; }  // SWR
-    case 0x32: gte_r1[RT] = rm_32u(ADDR); break;               // LWC2: raw
-    case 0x3a: wm_32(gte_r1[RT], ADDR); break;                 // SWC2: raw
-    default: printf("%u: Invalid normal opcode at: 0x%8.8x\n", OP, pc0);
-  }
-  gpr[0] = 0;
-  pc0 += 4;
-  if (nc | na) {
-    if (nc) {
-      if (!appelle(nb)) pc0 = nb;
-      nc = 0;
-    }
-    if (na) {
-      nc = 1;
-      na = 0;
-    }
-  }
+// Unaligned word access: r the register, m the aligned word containing the
+// address, n = address & 3.
+static uint32_t lwl(uint32_t r, uint32_t m, uint32_t n) {
+  return n == 3 ? m : (r & (0x00ffffffu >> (8 * n))) | (m << (24 - 8 * n));
+}
+static uint32_t lwr(uint32_t r, uint32_t m, uint32_t n) {
+  return n == 0 ? m : (r & (0xffffff00u << (24 - 8 * n))) | (m >> (8 * n));
+}
+static uint32_t swl(uint32_t r, uint32_t m, uint32_t n) {
+  return n == 3 ? r : (m & (0xffffff00u << (8 * n))) | (r >> (24 - 8 * n));
+}
+static uint32_t swr(uint32_t r, uint32_t m, uint32_t n) {
+  return n == 0 ? r : (m & (0x00ffffffu >> (24 - 8 * n))) | (r << (8 * n));
 }
 
+#define op(x) op_##x  // handler labels, by op
+#define fn(x) fn_##x  // and by funct for op 0
+
+// Runs n >= 1 instructions: w, fetched at pc0 by the caller, then the ones it
+// fetches into oc. Flattened, so that the RAM paths of the memory operations
+// are inlined into the handlers.
+//
+// Meanwhile pc0 lives in pc and nstp is base - n + 1; CALL() writes both back
+// for the callee, which may read or move them (the firmware call layer and the
+// CD-ROM stub set pc0), and takes them up again after it. pend is false only
+// while na and nc are both 0, which spares most tails from reading them.
+[[gnu::flatten]] static void execute(uint32_t w, int32_t n) {
+  // clang-format off
+  static const void *const ops[64] = {  // by op
+    &&op(0x00), &&op(0x01), &&op(0x02), &&op(0x03), &&op(0x04), &&op(0x05), &&op(0x06), &&op(0x07),
+    &&op(0x08), &&op(0x09), &&op(0x0a), &&op(0x0b), &&op(0x0c), &&op(0x0d), &&op(0x0e), &&op(0x0f),
+    &&op(0x10), &&op(0x11), &&op(0x12), &&bad_op,   &&bad_op,   &&bad_op,   &&bad_op,   &&bad_op,
+    &&bad_op,   &&bad_op,   &&bad_op,   &&bad_op,   &&bad_op,   &&bad_op,   &&bad_op,   &&bad_op,
+    &&op(0x20), &&op(0x21), &&op(0x22), &&op(0x23), &&op(0x24), &&op(0x25), &&op(0x26), &&bad_op,
+    &&op(0x28), &&op(0x29), &&op(0x2a), &&op(0x2b), &&bad_op,   &&bad_op,   &&op(0x2e), &&bad_op,
+    &&bad_op,   &&bad_op,   &&op(0x32), &&bad_op,   &&bad_op,   &&bad_op,   &&bad_op,   &&bad_op,
+    &&bad_op,   &&bad_op,   &&op(0x3a), &&bad_op,   &&bad_op,   &&bad_op,   &&bad_op,   &&bad_op,
+  };
+  static const void *const special[64] = {  // op 0, by funct
+    &&fn(0x00), &&bad_fn,   &&fn(0x02), &&fn(0x03), &&fn(0x04), &&bad_fn,   &&fn(0x06), &&fn(0x07),
+    &&fn(0x08), &&fn(0x09), &&bad_fn,   &&bad_fn,   &&fn(0x0c), &&fn(0x0d), &&bad_fn,   &&bad_fn,
+    &&fn(0x10), &&fn(0x11), &&fn(0x12), &&fn(0x13), &&bad_fn,   &&bad_fn,   &&bad_fn,   &&bad_fn,
+    &&fn(0x18), &&fn(0x19), &&fn(0x1a), &&fn(0x1b), &&bad_fn,   &&bad_fn,   &&bad_fn,   &&bad_fn,
+    &&fn(0x20), &&fn(0x21), &&fn(0x22), &&fn(0x23), &&fn(0x24), &&fn(0x25), &&fn(0x26), &&fn(0x27),
+    &&bad_fn,   &&bad_fn,   &&fn(0x2a), &&fn(0x2b), &&bad_fn,   &&bad_fn,   &&bad_fn,   &&bad_fn,
+    &&bad_fn,   &&bad_fn,   &&bad_fn,   &&bad_fn,   &&bad_fn,   &&bad_fn,   &&bad_fn,   &&bad_fn,
+    &&bad_fn,   &&bad_fn,   &&bad_fn,   &&bad_fn,   &&bad_fn,   &&bad_fn,   &&bad_fn,   &&bad_fn,
+  };
+  // clang-format on
+  uint32_t pc = pc0, base = nstp + n;
+  bool pend = nc | na;
+#define SAVE (pc0 = pc, nstp = base - n + 1)
+#define LOAD (pc = pc0, base = nstp + n - 1, pend = nc | na)
+#define CALL(...) \
+  do {            \
+    SAVE;         \
+    __VA_ARGS__;  \
+    LOAD;         \
+  } while (0)
+#define JUMP(target) (na = 1, nb = (target), pend = true)
+#define TARGET (pc + 4 + (SIMM << 2))                                 // of a branch
+#define J_TARGET (((pc + 4) & 0xf0000000) | ((w << 2) & 0x0fffffff))  // of J, JAL
+#define LINK (pc + 8)                                                 // after the delay slot
+#define DISPATCH                       \
+  do {                                 \
+    if (OP == 0) goto *special[FUNCT]; \
+    goto *ops[OP];                     \
+  } while (0)
+// The common tail, then the next instruction: r0 forced back to 0, pc0 + 4;
+// after a delay slot the pending jump, unless a firmware call was answered;
+// after a jump request, the delay slot is armed.
+#define NEXT                                          \
+  do {                                                \
+    gpr[0] = 0;                                       \
+    pc += 4;                                          \
+    if (pend) [[unlikely]] {                          \
+      if (nc) {                                       \
+        if (nb == 0xa0 || nb == 0xb0 || nb == 0xc0) { \
+          uint32_t answered;                          \
+          CALL(answered = firmware_call(nb));         \
+          if (!answered) pc = nb;                     \
+        } else {                                      \
+          saute = 0;                                  \
+          pc = nb;                                    \
+        }                                             \
+        nc = 0;                                       \
+      }                                               \
+      if (na) {                                       \
+        nc = 1;                                       \
+        na = 0;                                       \
+      }                                               \
+      pend = nc;                                      \
+    }                                                 \
+    if (--n == 0) {                                   \
+      pc0 = pc;                                       \
+      nstp = base; /* base - n */                     \
+      return;                                         \
+    }                                                 \
+    w = oc = fetch(pc);                               \
+    DISPATCH;                                         \
+  } while (0)
+
+  DISPATCH;
+
+  // clang-format off
+  op(0x00): goto *special[FUNCT];                                   // SPECIAL
+  fn(0x00): if (w) rd = rt << SA; NEXT;                             // SLL; 0 is NOP
+  fn(0x02): rd = rt >> SA; NEXT;                                    // SRL
+  fn(0x03): rd = static_cast<uint32_t>(srt >> SA); NEXT;            // SRA
+  fn(0x04): rd = rt << (rs & 31); NEXT;                             // SLLV
+  fn(0x06): rd = rt >> (rs & 31); NEXT;                             // SRLV
+  fn(0x07): rd = static_cast<uint32_t>(srt >> (rs & 31)); NEXT;     // SRAV
+  fn(0x08): JUMP(rs); NEXT;                                         // JR
+  fn(0x09): rd = LINK; JUMP(rs); NEXT;                              // JALR: rs read after rd
+  fn(0x0c): cp0[14] = pc; cp0[13] = 0x20; pc = 0x7c; NEXT;          // SYSCALL: the tail adds 4, handler at 0x80
+  fn(0x0d): CALL(brk());                                            // BREAK
+  fn(0x10): rd = HI; NEXT;                                          // MFHI
+  fn(0x11): HI = rs; NEXT;                                          // MTHI
+  fn(0x12): rd = LO; NEXT;                                          // MFLO
+  fn(0x13): LO = rs; NEXT;                                          // MTLO
+  fn(0x18): CALL(r3k_mult(srs, srt)); NEXT;                         // MULT
+  fn(0x19): CALL(r3k_multu(rs, rt)); NEXT;                          // MULTU
+  fn(0x1a):                                                         // DIV
+    if (srt != 0 && !(srs == INT32_MIN && srt == -1)) *SLO = srs / srt, *SHI = srs % srt;
+    else CALL(divide(srs, srt));
+    NEXT;
+  fn(0x1b):                                                         // DIVU
+    if (rt != 0) LO = rs / rt, HI = rs % rt;
+    else CALL(divide_u(rs));
+    NEXT;
+  fn(0x20): fn(0x21): rd = rs + rt; NEXT;                           // ADD, ADDU: no trap
+  fn(0x22): fn(0x23): rd = rs - rt; NEXT;                           // SUB, SUBU
+  fn(0x24): rd = rs & rt; NEXT;                                     // AND
+  fn(0x25): rd = rs | rt; NEXT;                                     // OR
+  fn(0x26): rd = rs ^ rt; NEXT;                                     // XOR
+  fn(0x27): rd = ~(rs | rt); NEXT;                                  // NOR
+  fn(0x2a): rd = srs < srt; NEXT;                                   // SLT
+  fn(0x2b): rd = rs < rt; NEXT;                                     // SLTU
+  bad_fn: CALL(invalid("%u: Invalid special opcode at: 0x%8.8x\n", FUNCT)); NEXT;
+
+  op(0x01):                                                         // REGIMM, by rt
+    switch (RT) {
+      case 0x00: if (srs < 0) JUMP(TARGET); break;                  // BLTZ
+      case 0x01: if (srs >= 0) JUMP(TARGET); break;                 // BGEZ
+      case 0x10: gpr[31] = LINK; if (srs < 0) JUMP(TARGET); break;  // BLTZAL: links before rs is read
+      case 0x11: gpr[31] = LINK; if (srs >= 0) JUMP(TARGET); break; // BGEZAL
+      default: CALL(regimm_invalid(w));
+    }
+    NEXT;
+  op(0x02): JUMP(J_TARGET); NEXT;                                   // J
+  op(0x03): gpr[31] = LINK; JUMP(J_TARGET); NEXT;                   // JAL
+  op(0x04): if (rs == rt) JUMP(TARGET); NEXT;                       // BEQ
+  op(0x05): if (rs != rt) JUMP(TARGET); NEXT;                       // BNE
+  op(0x06): if (srs <= 0) JUMP(TARGET); NEXT;                       // BLEZ
+  op(0x07): if (srs > 0) JUMP(TARGET); NEXT;                        // BGTZ
+  op(0x08): op(0x09): rt = rs + SIMM; NEXT;                         // ADDI, ADDIU: no trap
+  op(0x0a): rt = srs < static_cast<int32_t>(SIMM); NEXT;            // SLTI
+  op(0x0b): rt = rs < SIMM; NEXT;                                   // SLTIU
+  op(0x0c): rt = rs & UIMM; NEXT;                                   // ANDI
+  op(0x0d): rt = rs | UIMM; NEXT;                                   // ORI
+  op(0x0e): rt = rs ^ UIMM; NEXT;                                   // XORI
+  op(0x0f): rt = UIMM << 16; NEXT;                                  // LUI
+  op(0x10): CALL(cop0(w)); NEXT;                                    // COP0
+  op(0x11): CALL(cop1(w)); NEXT;                                    // COP1: none
+  op(0x12): CALL(cop2(w)); NEXT;                                    // COP2
+  op(0x20): CALL(rt = rm_8s(ADDR)); NEXT;                           // LB
+  op(0x21): CALL(rt = rm_16s(ADDR)); NEXT;                          // LH
+  op(0x22): CALL(uint32_t a = ADDR; rt = lwl(rt, rm_32u(a & ~3u), a & 3)); NEXT;  // LWL
+  op(0x23): CALL(rt = rm_32u(ADDR)); NEXT;                          // LW
+  op(0x24): CALL(rt = rm_8u(ADDR)); NEXT;                           // LBU
+  op(0x25): CALL(rt = rm_16u(ADDR)); NEXT;                          // LHU
+  op(0x26): CALL(uint32_t a = ADDR; rt = lwr(rt, rm_32u(a & ~3u), a & 3)); NEXT;  // LWR
+  op(0x28): CALL(wm_8(rt & 0xff, ADDR)); NEXT;                      // SB
+  op(0x29): CALL(wm_16(rt & 0xffff, ADDR)); NEXT;                   // SH
+  op(0x2a): CALL(uint32_t a = ADDR & ~3u; wm_32(swl(rt, rm_32u(a), ADDR & 3), a)); NEXT;  // SWL
+  op(0x2b): CALL(wm_32(rt, ADDR)); NEXT;                            // SW
+  op(0x2e): CALL(uint32_t a = ADDR & ~3u; wm_32(swr(rt, rm_32u(a), ADDR & 3), a)); NEXT;  // SWR
+  op(0x32): CALL(gte_r1[RT] = rm_32u(ADDR)); NEXT;                  // LWC2: raw
+  op(0x3a): CALL(wm_32(gte_r1[RT], ADDR)); NEXT;                    // SWC2: raw
+  bad_op: CALL(invalid("%u: Invalid normal opcode at: 0x%8.8x\n", OP)); NEXT;
+  // clang-format on
+}
+
+void opcode(uint32_t w) { execute(w, 1); }
+
 void run_instructions(int32_t n) {
-  for (int32_t i = 0; i < n; i++) {
-    oc = fetch(pc0);
-    opcode(oc);
-  }
+  if (n <= 0) return;
+  oc = fetch(pc0);
+  execute(oc, n);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "driver/machine.h"
 
@@ -19,7 +20,11 @@ void bootrom();
 // The instruction fetch of the run loops: ROM above 0xafffffff, else RAM,
 // with no hooks and no failure.
 inline uint32_t fetch(uint32_t pc) {
-  return pc > 0xafffffff ? ROM32[(pc & 0x7ffff) >> 2] : RAM32[(pc & 0x1fffff) >> 2];
+  if (pc > 0xafffffff) [[unlikely]]
+    return ROM32[(pc & 0x7ffff) >> 2];  // the firmware, at boot
+  uint32_t w;
+  memcpy(&w, RAM + (pc & 0x1ffffc), 4);  // RAM32[(pc & 0x1fffff) >> 2], one instruction shorter
+  return w;
 }
 
 // Fetches and executes n instructions (none when n <= 0).

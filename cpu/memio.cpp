@@ -22,10 +22,13 @@ static inline bool in_hwr(uint32_t a) { return (a >> 16) == 0x1f80; }
   quit();
 }
 
-uint32_t rm_8u(uint32_t addr) {
-  uint32_t m = addr & 0x1fffff;
-  if (m - static_cast<uint32_t>(pad_buf) < 4) get_pad_buf();
-  if (in_ram(addr)) return RAM[m];
+// Each access is a short RAM path, which the interpreter inlines, and the
+// hooks and the other regions out of line.
+#define OUT_OF_LINE [[gnu::noinline]] static
+
+OUT_OF_LINE void pad_hook() { get_pad_buf(); }
+
+OUT_OF_LINE uint32_t rm_8u_other(uint32_t addr) {
   if (in_rom(addr)) return ROM[addr & 0x7ffff];
   if (in_par(addr)) return PAR[addr & 0xffff];
   if (in_hwr(addr)) {
@@ -36,68 +39,116 @@ uint32_t rm_8u(uint32_t addr) {
   bad_read(addr, "byte ");
 }
 
-uint32_t rm_8s(uint32_t addr) {
-  if (in_ram(addr)) return static_cast<uint32_t>(SRAM[addr & 0x1fffff]);
+uint32_t rm_8u(uint32_t addr) {
+  uint32_t m = addr & 0x1fffff;
+  if (m - static_cast<uint32_t>(pad_buf) < 4) pad_hook();
+  if (in_ram(addr)) return RAM[m];
+  return rm_8u_other(addr);
+}
+
+OUT_OF_LINE uint32_t rm_8s_other(uint32_t addr) {
   if (in_rom(addr)) return static_cast<uint32_t>(SROM[addr & 0x7ffff]);
   if (in_par(addr)) return static_cast<uint32_t>(SPAR[addr & 0xffff]);
   if (in_hwr(addr)) return static_cast<uint32_t>(static_cast<int8_t>(hread_byte(addr & 0xffff)));
   bad_read(addr, "sbyte ");
 }
 
-uint32_t rm_16u(uint32_t addr) {
-  uint32_t m = addr & 0x1fffff;
-  if (m == static_cast<uint32_t>(pad_buf) || m == static_cast<uint32_t>(pad_buf) + 2) get_pad_buf();
-  if (in_ram(addr)) return RAM16[m >> 1];
+uint32_t rm_8s(uint32_t addr) {
+  if (in_ram(addr)) return static_cast<uint32_t>(SRAM[addr & 0x1fffff]);
+  return rm_8s_other(addr);
+}
+
+OUT_OF_LINE uint32_t rm_16u_other(uint32_t addr) {
   if (in_rom(addr)) return ROM16[(addr & 0x7ffff) >> 1];
   if (in_par(addr)) return PAR16[(addr & 0xffff) >> 1];
   if (in_hwr(addr)) return hread_word(addr & 0xffff) & 0xffff;
   bad_read(addr, "short ");
 }
 
-uint32_t rm_16s(uint32_t addr) {
-  if (in_ram(addr)) return static_cast<uint32_t>(SRAM16[(addr & 0x1fffff) >> 1]);
+uint32_t rm_16u(uint32_t addr) {
+  uint32_t m = addr & 0x1fffff;
+  if (m == static_cast<uint32_t>(pad_buf) || m == static_cast<uint32_t>(pad_buf) + 2) pad_hook();
+  if (in_ram(addr)) return RAM16[m >> 1];
+  return rm_16u_other(addr);
+}
+
+OUT_OF_LINE uint32_t rm_16s_other(uint32_t addr) {
   if (in_rom(addr)) return static_cast<uint32_t>(SROM16[(addr & 0x7ffff) >> 1]);
   if (in_par(addr)) return static_cast<uint32_t>(SPAR16[(addr & 0xffff) >> 1]);
   if (in_hwr(addr)) return static_cast<uint32_t>(static_cast<int16_t>(hread_word(addr & 0xffff)));
   bad_read(addr, "sshort ");
 }
 
-uint32_t rm_32u(uint32_t addr) {
-  uint32_t m = addr & 0x1fffff;
-  if (m == static_cast<uint32_t>(pad_buf)) get_pad_buf();
-  if (cacamode == 1 && m == static_cast<uint32_t>(V_Count) * 4) RAM32[m >> 2]++;  // m is in RAM
-  if (in_ram(addr)) return RAM32[m >> 2];
+uint32_t rm_16s(uint32_t addr) {
+  if (in_ram(addr)) return static_cast<uint32_t>(SRAM16[(addr & 0x1fffff) >> 1]);
+  return rm_16s_other(addr);
+}
+
+OUT_OF_LINE uint32_t rm_32u_other(uint32_t addr) {
   if (in_rom(addr)) return ROM32[(addr & 0x7ffff) >> 2];
   if (in_par(addr)) return PAR32[(addr & 0xffff) >> 2];
   if (in_hwr(addr)) return hread(addr & 0xffff);
   bad_read(addr, "");
 }
 
-// Stores: hardware page and PAR first, then RAM/ROM unless the cache is isolated.
+uint32_t rm_32u(uint32_t addr) {
+  uint32_t m = addr & 0x1fffff;
+  if (m == static_cast<uint32_t>(pad_buf)) pad_hook();
+  if (cacamode == 1 && m == static_cast<uint32_t>(V_Count) * 4) RAM32[m >> 2]++;  // m is in RAM
+  if (in_ram(addr)) return RAM32[m >> 2];
+  return rm_32u_other(addr);
+}
+
+// Stores: hardware page and PAR always, RAM and ROM unless the cache is
+// isolated. The regions are disjoint, so RAM, the common case, is tested first.
 static inline bool isolated() { return cp0[12] & 0x10000; }
 
+OUT_OF_LINE void wm_8_other(uint32_t value, uint32_t addr) {
+  if (in_hwr(addr))
+    hwrite_byte(value & 0xff, addr & 0xffff);
+  else if (in_par(addr))
+    PAR[addr & 0xffff] = static_cast<uint8_t>(value);
+  else if (in_rom(addr) && !isolated())
+    ROM[addr & 0x7ffff] = static_cast<uint8_t>(value);
+}
+
 void wm_8(uint32_t value, uint32_t addr) {
-  if (in_hwr(addr)) hwrite_byte(value & 0xff, addr & 0xffff);
-  if (in_par(addr)) PAR[addr & 0xffff] = static_cast<uint8_t>(value);
-  if (isolated()) return;
-  if (in_ram(addr)) RAM[addr & 0x1fffff] = static_cast<uint8_t>(value);
-  else if (in_rom(addr)) ROM[addr & 0x7ffff] = static_cast<uint8_t>(value);
+  if (!in_ram(addr))
+    wm_8_other(value, addr);
+  else if (!isolated())
+    RAM[addr & 0x1fffff] = static_cast<uint8_t>(value);
+}
+
+OUT_OF_LINE void wm_16_other(uint32_t value, uint32_t addr) {
+  if (in_hwr(addr))
+    hwrite_word(value & 0xffff, addr & 0xffff);
+  else if (in_par(addr))
+    PAR16[(addr & 0xffff) >> 1] = static_cast<uint16_t>(value);
+  else if (in_rom(addr) && !isolated())
+    ROM16[(addr & 0x7ffff) >> 1] = static_cast<uint16_t>(value);
 }
 
 void wm_16(uint32_t value, uint32_t addr) {
-  if (in_hwr(addr)) hwrite_word(value & 0xffff, addr & 0xffff);
-  if (in_par(addr)) PAR16[(addr & 0xffff) >> 1] = static_cast<uint16_t>(value);
-  if (isolated()) return;
-  if (in_ram(addr)) RAM16[(addr & 0x1fffff) >> 1] = static_cast<uint16_t>(value);
-  else if (in_rom(addr)) ROM16[(addr & 0x7ffff) >> 1] = static_cast<uint16_t>(value);
+  if (!in_ram(addr))
+    wm_16_other(value, addr);
+  else if (!isolated())
+    RAM16[(addr & 0x1fffff) >> 1] = static_cast<uint16_t>(value);
+}
+
+OUT_OF_LINE void wm_32_other(uint32_t value, uint32_t addr) {
+  if (in_hwr(addr))
+    hwrite(value, addr & 0xffff);
+  else if (in_par(addr))
+    PAR32[(addr & 0xffff) >> 2] = value;
+  else if (in_rom(addr) && !isolated())
+    ROM32[(addr & 0x7ffff) >> 2] = value;
 }
 
 void wm_32(uint32_t value, uint32_t addr) {
-  if (in_hwr(addr)) hwrite(value, addr & 0xffff);
-  if (in_par(addr)) PAR32[(addr & 0xffff) >> 2] = value;
-  if (isolated()) return;
-  if (in_ram(addr)) RAM32[(addr & 0x1fffff) >> 2] = value;
-  else if (in_rom(addr)) ROM32[(addr & 0x7ffff) >> 2] = value;
+  if (!in_ram(addr))
+    wm_32_other(value, addr);
+  else if (!isolated())
+    RAM32[(addr & 0x1fffff) >> 2] = value;
 }
 
 uint32_t peek_32(uint32_t addr) {
