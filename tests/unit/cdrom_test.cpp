@@ -9,6 +9,7 @@
 #include "cpu/cpu.h"
 #include "cpu/memio.h"
 #include "hardware/hwr.h"
+#include "encode.h"
 #include "testing.h"
 
 namespace {
@@ -23,20 +24,6 @@ uint32_t i_stat() {
 void set_i_stat(uint32_t v) { memcpy(HRM + 0x1070, &v, 4); }
 
 // ---- guest code ----------------------------------------------------------------
-constexpr uint32_t itype(uint32_t op, uint32_t rt, uint32_t rs, uint32_t imm) {
-  return op << 26 | rs << 21 | rt << 16 | (imm & 0xffff);
-}
-constexpr uint32_t lui(uint32_t rt, uint32_t imm) { return itype(0x0f, rt, 0, imm); }
-constexpr uint32_t addiu(uint32_t rt, uint32_t rs, uint32_t imm) { return itype(0x09, rt, rs, imm); }
-constexpr uint32_t sb(uint32_t rt, uint32_t base, uint32_t imm) { return itype(0x28, rt, base, imm); }
-constexpr uint32_t sh(uint32_t rt, uint32_t base, uint32_t imm) { return itype(0x29, rt, base, imm); }
-constexpr uint32_t sw(uint32_t rt, uint32_t base, uint32_t imm) { return itype(0x2b, rt, base, imm); }
-constexpr uint32_t beq(uint32_t rs, uint32_t rt, uint32_t imm) { return itype(0x04, rt, rs, imm); }
-constexpr uint32_t j(uint32_t target) { return 0x02u << 26 | ((target >> 2) & 0x3ffffff); }
-constexpr uint32_t mfc0(uint32_t rt, uint32_t rd) { return 0x10u << 26 | rt << 16 | rd << 11; }
-constexpr uint32_t jr(uint32_t rs) { return rs << 21 | 0x08; }
-constexpr uint32_t NOP = 0;
-enum : uint32_t { V0 = 2, V1 = 3, A0 = 4, T0 = 8, T1 = 9, K0 = 26, K1 = 27 };
 
 void put_code(uint32_t addr, std::initializer_list<uint32_t> words) {
   for (uint32_t w : words) {

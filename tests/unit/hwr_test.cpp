@@ -10,6 +10,7 @@
 
 #include "cpu/cpu.h"
 #include "cpu/memio.h"
+#include "encode.h"
 #include "testing.h"
 
 namespace {
@@ -62,15 +63,6 @@ std::string page_difference(const std::vector<uint8_t> &want) {
 }
 
 // ---- guest code ----------------------------------------------------------------
-constexpr uint32_t itype(uint32_t op, uint32_t rt, uint32_t rs, uint32_t imm) {
-  return op << 26 | rs << 21 | rt << 16 | (imm & 0xffff);
-}
-constexpr uint32_t lui(uint32_t rt, uint32_t imm) { return itype(0x0f, rt, 0, imm); }
-constexpr uint32_t ori(uint32_t rt, uint32_t rs, uint32_t imm) { return itype(0x0d, rt, rs, imm); }
-constexpr uint32_t addiu(uint32_t rt, uint32_t rs, uint32_t imm) { return itype(0x09, rt, rs, imm); }
-constexpr uint32_t lw(uint32_t rt, uint32_t base, uint32_t imm) { return itype(0x23, rt, base, imm); }
-constexpr uint32_t sw(uint32_t rt, uint32_t base, uint32_t imm) { return itype(0x2b, rt, base, imm); }
-enum : uint32_t { AT = 1, V0 = 2, T0 = 8, T1 = 9, S0 = 16, S1 = 17 };
 
 // Places a word at a guest address in RAM, ROM or PAR.
 void put_code(uint32_t addr, uint32_t word) {

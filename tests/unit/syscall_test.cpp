@@ -3,6 +3,7 @@
 #include "bios/syscall.h"
 
 #include "cpu/cpu.h"
+#include "encode.h"
 #include "testing.h"
 
 namespace {
@@ -165,8 +166,6 @@ TEST_F(SyscallDeathTest, ExitCallsEndTheProgram) {
 
 // ---- through the interpreter ----------------------------------------------------
 constexpr uint32_t beq_r0(uint32_t imm) { return 0x04u << 26 | (imm & 0xffff); }
-constexpr uint32_t jal(uint32_t target) { return 0x03u << 26 | ((target >> 2) & 0x3ffffff); }
-constexpr uint32_t jr(uint32_t rs) { return rs << 21 | 0x08; }
 
 TEST_F(Syscall, BranchToC0IsOfferedWithTheBranchAddressInTheTrace) {
   machine_reset();
