@@ -155,8 +155,8 @@ constexpr int XFER = 256;
 void start_transfer() {
   gpufunc(0x04000002);  // GP0 takes a command word next
   gp0write(0xa0000000);
-  gp0write(0x00000000 | 64);           // x 64, y 0
-  gp0write(XFER << 16 | XFER);         // w, h
+  gp0write(0x00000000 | 64);    // x 64, y 0
+  gp0write(XFER << 16 | XFER);  // w, h
 }
 
 void BM_transfer_gp0(benchmark::State &state) {

@@ -9,8 +9,8 @@
 
 static void trace_call(const char *table) {
   if (debug_flag & DBG_BIOS)
-    printf("%u - %8.8x syscall %s_%2.2x %8.8x %8.8x %8.8x\n", nstp, pc0 - 8, table, gpr[9], gpr[4],
-           gpr[5], gpr[6]);
+    printf("%u - %8.8x syscall %s_%2.2x %8.8x %8.8x %8.8x\n", nstp, pc0 - 8, table, gpr[9], gpr[4], gpr[5],
+           gpr[6]);
 }
 
 static void answer(uint32_t result) {  // return to the caller with r2 = result
@@ -52,9 +52,7 @@ void sys_b0(uint32_t function) {
       break;
     case 0x12: pad_initialised(gpr[4], 2); break;  // pad initialisation, buffer in r4
     case 0x15: pad_initialised(gpr[5], 1); break;  // older pad initialisation, buffer in r5
-    case 0x38:
-      printf("Exit System Call received...Emulation stopped\n");
-      quit();
+    case 0x38: printf("Exit System Call received...Emulation stopped\n"); quit();
     case 0x3d:  // putchar
       putchar(static_cast<unsigned char>(gpr[4]));
       pc0 = gpr[31];
@@ -64,9 +62,7 @@ void sys_b0(uint32_t function) {
       if (debug_flag & DBG_BIOS) printf("Card read intercepted (Temporary) \n");
       answer(0);
       break;
-    default:
-      trace_call("b0");
-      saute = 0;
+    default: trace_call("b0"); saute = 0;
   }
 }
 

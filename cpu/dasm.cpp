@@ -7,6 +7,7 @@
 
 #include "driver/machine.h"
 
+// clang-format off
 static const char *const regnames[32] = {
     "r0", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7",
     "s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "t8", "t9", "k0", "k1", "gp", "sp", "s8", "ra"};
@@ -16,6 +17,7 @@ static const char *const cp0names[32] = {
     "BadVA", "*****",  "EntryHIGH", "*****", "Status", "Cause", "EPC",   "PRId",
     "*****", "*****",  "*****",    "*****", "*****",  "*****", "*****", "*****",
     "*****", "*****",  "*****",    "*****", "*****",  "*****", "*****", "*****"};
+// clang-format on
 
 // Table index: op for the primary opcodes, 0x40 + funct for op 0, 0x80 + rt
 // for op 1, 0xa0 + rs for op 0x10. Each entry: mnemonic, operand form.
@@ -24,6 +26,7 @@ struct entry {
   int form;
 };
 
+// clang-format off
 static constexpr struct {
   int index;
   const char *name;
@@ -56,6 +59,7 @@ static constexpr struct {
     {0x70, "TGE  ", 55}, {0x71, "TGEU ", 55}, {0x72, "TLT  ", 55}, {0x73, "TLTU ", 55},
     {0x74, "TEQ  ", 55}, {0x76, "TNE  ", 55},
 };
+// clang-format on
 
 // opnames and dttable side by side; unnamed entries are "*****", form 99
 static constexpr auto table = [] {
@@ -78,8 +82,10 @@ char *dasm(uint32_t w) {
 
   snprintf(distring, sizeof distring, " 0x%8.8x: %8.8x  ", pc0, w);
   char text[128];
-  if (w == 0) snprintf(text, sizeof text, "nop");
-  else switch (table[index].form) {
+  if (w == 0)
+    snprintf(text, sizeof text, "nop");
+  else
+    switch (table[index].form) {
       case 1: snprintf(text, sizeof text, "%s %8.8x", m, jtarget); break;
       case 2: snprintf(text, sizeof text, "%s %s,%s,%8.8x", m, Rt, Rs, btarget); break;
       case 3: snprintf(text, sizeof text, "%s %s,%8.8x", m, Rs, btarget); break;

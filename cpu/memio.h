@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-uint32_t rm_8u(uint32_t addr);   // pad hook on the four buffer bytes
+uint32_t rm_8u(uint32_t addr);  // pad hook on the four buffer bytes
 uint32_t rm_8s(uint32_t addr);
 uint32_t rm_16u(uint32_t addr);  // pad hook on the two buffer halfwords
 uint32_t rm_16s(uint32_t addr);

@@ -12,7 +12,9 @@
 // Executable header fields (file offsets).
 constexpr int EXE_PC = 0x10, EXE_GP = 0x14, EXE_ADDR = 0x18, EXE_SIZE = 0x1c, EXE_SP = 0x30;
 
-static uint32_t le32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+static uint32_t le32(const uint8_t *p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 
 // Copies up to max bytes of f into RAM at offset off, never past RAM's end.
 static void read_into_ram(FILE *f, uint32_t off, uint32_t max) {
@@ -76,8 +78,10 @@ constexpr int KEYWORD_MAX = 7, NAME_MAX_LEN = 99;
 
 static bool read_name(FILE *f, const char *script, char *name) {
   int n = read_token(f, name, NAME_MAX_LEN);
-  if (n < 0) printf("PLL File %s: file name missing\n", script);
-  else if (n > NAME_MAX_LEN) printf("PLL File %s: file name longer than %d characters\n", script, NAME_MAX_LEN);
+  if (n < 0)
+    printf("PLL File %s: file name missing\n", script);
+  else if (n > NAME_MAX_LEN)
+    printf("PLL File %s: file name longer than %d characters\n", script, NAME_MAX_LEN);
   return n > 0 && n <= NAME_MAX_LEN;
 }
 
@@ -109,7 +113,8 @@ int loadpll(const char *path) {
     } else if (!strncmp(tok, "LOAD", 4)) {
       if (!read_name(f, path, name) || !loadexec(name)) ok = 0;
     } else if (!strncmp(tok, "SETPC", 5)) {
-      if (!read_hex(f, path, &addr)) ok = 0;
+      if (!read_hex(f, path, &addr))
+        ok = 0;
       else {
         printf("Setting pc0 at 0x%8.8x\n", addr);
         pc0 = addr;

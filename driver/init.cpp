@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/machine.h"
 #include "drawing/drawing.h"
 #include "drawing/vram.h"
+#include "driver/machine.h"
 #include "peripherals/pad.h"
 
 volatile int stop_requested;

@@ -7,8 +7,7 @@
 #include <bit>
 #include <cstdint>
 
-static_assert(std::endian::native == std::endian::little,
-              "guest memory views assume a little-endian host");
+static_assert(std::endian::native == std::endian::little, "guest memory views assume a little-endian host");
 
 // ---- memory ----------------------------------------------------------------
 // Word arrays give the storage its alignment; the byte/halfword views below
@@ -51,9 +50,9 @@ inline uint32_t oc;   // instruction word last fetched
 // nc = the delay slot is running; the jump happens at its end
 inline uint32_t na, nb, nc;
 
-inline uint32_t nstp;           // instructions executed (reset when the boot run ends)
-inline int32_t ncyc = 300;      // instructions per frame
-inline int32_t ncyc_user = 180; // option -v: thousands of instructions per frame
+inline uint32_t nstp;            // instructions executed (reset when the boot run ends)
+inline int32_t ncyc = 300;       // instructions per frame
+inline int32_t ncyc_user = 180;  // option -v: thousands of instructions per frame
 
 // ---- guest locations found at run time ---------------------------------------
 inline int32_t V_Count = 0x200000;  // RAM32 index of the guest's vblank counter
@@ -61,9 +60,9 @@ inline int32_t pad_buf = 0x200000;  // RAM byte offset of the pad buffer; 0x2000
 inline uint32_t pad_init;           // 0 none, 1 after B0 0x15, 2 after B0 0x12
 
 // ---- linking flags -----------------------------------------------------------
-inline uint32_t saute;             // 1: the firmware call was answered here
-inline uint32_t cacamode;          // CD-ROM nop seen: vblank counter advances on read
-inline uint8_t screen_mode = 0xff; // display mode of the open window; 0xff = none
+inline uint32_t saute;              // 1: the firmware call was answered here
+inline uint32_t cacamode;           // CD-ROM nop seen: vblank counter advances on read
+inline uint8_t screen_mode = 0xff;  // display mode of the open window; 0xff = none
 
 // ---- options -----------------------------------------------------------------
 inline int32_t force_pal;   // -p
@@ -74,14 +73,14 @@ inline int32_t colordepth;  // -X n
 // ---- traces ------------------------------------------------------------------
 inline uint32_t debug_flag;
 enum : uint32_t {
-  DBG_BIOS = 0x01,   // firmware calls
-  DBG_HWR = 0x02,    // word/halfword register accesses
-  DBG_GPU = 0x04,    // GP0/GP1 traffic, "New frame"
+  DBG_BIOS = 0x01,  // firmware calls
+  DBG_HWR = 0x02,   // word/halfword register accesses
+  DBG_GPU = 0x04,   // GP0/GP1 traffic, "New frame"
   DBG_DMA = 0x08,
-  DBG_PRIM = 0x10,   // every primitive drawn
+  DBG_PRIM = 0x10,  // every primitive drawn
   DBG_COP0 = 0x20,
   DBG_GTE = 0x40,
-  DBG_BYTE = 0x80,   // byte register accesses, CD-ROM commands
+  DBG_BYTE = 0x80,  // byte register accesses, CD-ROM commands
 };
 
 // ---- hardware registers ------------------------------------------------------
@@ -101,7 +100,7 @@ inline uint32_t gte_r2[32];  // control registers
 // ---- GPU command layer -----------------------------------------------------------
 inline uint32_t pak[15];  // current GP0 packet, command word first
 #define sspak (reinterpret_cast<int16_t *>(pak))
-inline int32_t gp0mode;   // 1 command word next, 0 parameter, 2 image data
+inline int32_t gp0mode;  // 1 command word next, 0 parameter, 2 image data
 inline int32_t cp, cpnum;
 inline int32_t c2g_x, c2g_y, c2g_w, c2g_h, c2g_c;
 inline int32_t clip_x, clip_y, clip_w, clip_h;

@@ -32,9 +32,12 @@ static void options(int argc, char **argv) {
       }
       continue;
     }
-    if (!strncmp(a, "-p", 2)) force_pal = 1;
-    else if (!strncmp(a, "-n", 2)) notextures = 1;
-    else if (!strncmp(a, "-b", 2)) anti_alias = 1;
+    if (!strncmp(a, "-p", 2))
+      force_pal = 1;
+    else if (!strncmp(a, "-n", 2))
+      notextures = 1;
+    else if (!strncmp(a, "-b", 2))
+      anti_alias = 1;
     else if (takes_value(a)) {
       if (i + 1 >= argc) break;  // no value: ignored
       read_decimal(argv[++i], a[1] == 'X' ? &colordepth : &ncyc_user);

@@ -8,8 +8,8 @@
 
 #include "cpu/cpu.h"
 #include "cpu/memio.h"
-#include "hardware/hwr.h"
 #include "encode.h"
+#include "hardware/hwr.h"
 #include "testing.h"
 
 namespace {

@@ -10,6 +10,7 @@ struct Case {
   const char *text;  // what follows the " 0x<pc>: <word>  " prefix
 };
 
+// clang-format off
 const Case cases[] = {
     {0x80010000, 0x00000000, "nop"},
     {0x80010000, 0x40886000, "MTC0  t0,Status"},                   // mtc0 t0, $12
@@ -40,6 +41,7 @@ const Case cases[] = {
     {0x80010000, 0xc8a40000, "LWC2  :not yet"},
     {0x80010000, 0x0000003f, "*****"},                             // unnamed funct
 };
+// clang-format on
 
 TEST_F(Machine, DasmFormatsEachOperandForm) {
   for (const Case &c : cases) {

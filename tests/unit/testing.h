@@ -54,7 +54,12 @@ inline void stdout_to_stderr() {
 
 // Expects f to end the program with status 0 after printing message.
 #define EXPECT_QUITS(f, message) \
-  EXPECT_EXIT({ stdout_to_stderr(); f; }, ::testing::ExitedWithCode(0), message)
+  EXPECT_EXIT(                   \
+      {                          \
+        stdout_to_stderr();      \
+        f;                       \
+      },                         \
+      ::testing::ExitedWithCode(0), message)
 
 // A value as eight hexadecimal digits, so that failure messages read like the
 // memory map.
