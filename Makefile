@@ -23,6 +23,8 @@ test: build
 bench: build
 	$(BUILD)/bench/tixa_bench
 	$(BUILD)/bench/present_bench
+	$(BUILD)/bench/gte_bench
+	$(BUILD)/bench/prims_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan
