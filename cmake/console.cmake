@@ -26,6 +26,11 @@ endif()
 
 get_filename_component(CONSOLE_SDK_DIR ${CMAKE_CURRENT_LIST_DIR}/../sdk ABSOLUTE)
 set(CONSOLE_RUNNER ${CMAKE_CURRENT_LIST_FILE})
+# The SDK's library: every source in sdk/, crt0 first. Programs keep only
+# what they use (--gc-sections).
+file(GLOB CONSOLE_SDK_SOURCES CONFIGURE_DEPENDS ${CONSOLE_SDK_DIR}/*.c ${CONSOLE_SDK_DIR}/*.S)
+list(REMOVE_ITEM CONSOLE_SDK_SOURCES ${CONSOLE_SDK_DIR}/crt0.S)
+list(PREPEND CONSOLE_SDK_SOURCES ${CONSOLE_SDK_DIR}/crt0.S)
 
 # gcc's own freestanding headers (stddef.h, stdint.h, stdarg.h) only: no libc.
 execute_process(COMMAND ${CONSOLE_CC} -print-file-name=include
@@ -53,7 +58,7 @@ function(add_console_program name)
   set(elf ${CMAKE_CURRENT_BINARY_DIR}/${name}.elf)
   set(exe ${CMAKE_CURRENT_BINARY_DIR}/${name}.exe)
   set(objects)
-  foreach(src ${CONSOLE_SDK_DIR}/crt0.S ${CONSOLE_SDK_DIR}/bios.S ${sources})
+  foreach(src ${CONSOLE_SDK_SOURCES} ${sources})
     get_filename_component(src ${src} ABSOLUTE)
     get_filename_component(base ${src} NAME)
     set(obj ${objdir}/${base}.o)
@@ -98,6 +103,8 @@ function(add_console_program name)
                          SKIP_REGULAR_EXPRESSION "no firmware image")
   endif()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/shots.cmake)
 
 return()
 endif()

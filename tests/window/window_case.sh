@@ -16,6 +16,9 @@
 #   no_display W H DX DY           the same without a display
 #   no_mode                        --screenshot without a display mode
 #   help                           --help
+#   pad X LEFT                     (EXE a padkeys.c program) real key presses and
+#                                  releases of x and Left on the window give
+#                                  the pad words X and LEFT, then ffffffff
 # The X cases expect DISPLAY to be a private server (with_xvfb.sh).
 set -u
 case=$1 tixa=$2 bios=$3 check=$4 exe=$5
@@ -209,6 +212,26 @@ case $case in
     expect_line "# Tixa # No display mode was set: no screenshot written" 1
     [ -e "$run/shot.png" ] && fail "a screenshot was written without a display mode"
     out=$("$check" vram "$run/vram.png") || { fail "VRAM picture"; echo "$out"; }
+    ;;
+  pad)
+    start "${fast[@]}" "$prog"
+    wait_window
+    expect_pad() {  # WORD: the program prints it within 10 s
+      for _ in $(seq 200); do
+        tail -n 1 "$top/stdout" | grep -qxF "pad $1" && return 0
+        sleep 0.05
+      done
+      fail "the program did not see the pad word $1 (last line: $(tail -n 1 "$top/stdout"))"
+    }
+    expect_pad ffffffff
+    for k in "x $1" "Left $2"; do
+      set -- $k
+      "$check" key "$wid" press "$1" || fail "could not press $1"
+      expect_pad "$2"
+      "$check" key "$wid" release "$1" || fail "could not release $1"
+      expect_pad ffffffff
+    done
+    stop
     ;;
   help)
     run_fg --help

@@ -6,12 +6,16 @@
 //   window_check png FILE DX DY W H   a --screenshot file shows that area
 //   window_check vram FILE            a --vram file holds the whole picture
 //   window_check close WINDOW         asks the window to close (WM_DELETE_WINDOW)
+//   window_check key WINDOW press|release KEYSYM
+//                                     gives WINDOW the keyboard focus and presses
+//                                     or releases the key (XTEST: a real key event)
 //
 // The displayed area is linear in VRAM: a row that passes x = 1023 goes on at
 // the start of the next line, and pixels past the last line are black.
 // Exit status 0 when everything matches, 1 with the first differences otherwise.
 #include <X11/XWDFile.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <png.h>
 
 #include <cstdint>
@@ -176,6 +180,21 @@ int close_window(const char *id) {
   return 0;
 }
 
+int key(const char *id, const std::string &how, const char *name) {
+  Display *d = XOpenDisplay(nullptr);
+  if (!d) fail("cannot open the display");
+  int event, error, major, minor;
+  if (!XTestQueryExtension(d, &event, &error, &major, &minor)) fail("the X server has no XTEST extension");
+  KeySym sym = XStringToKeysym(name);
+  KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+  if (!code) fail(std::string("no key for the keysym ") + name);
+  XSetInputFocus(d, strtoul(id, nullptr, 0), RevertToPointerRoot, CurrentTime);
+  XTestFakeKeyEvent(d, code, how == "press", CurrentTime);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -187,6 +206,10 @@ int main(int argc, char **argv) {
   }
   if (cmd == "vram" && argc == 3) return check_png(argv[2], 0, 0, 1024, 512);
   if (cmd == "close" && argc == 3) return close_window(argv[2]);
-  fprintf(stderr, "usage: window_check xwd|png FILE DX DY W H | vram FILE | close WINDOW\n");
+  if (cmd == "key" && argc == 5 && (std::string(argv[3]) == "press" || std::string(argv[3]) == "release"))
+    return key(argv[2], argv[3], argv[4]);
+  fprintf(stderr,
+          "usage: window_check xwd|png FILE DX DY W H | vram FILE | close WINDOW | key WINDOW press|release "
+          "KEYSYM\n");
   return 2;
 }
