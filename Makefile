@@ -25,6 +25,7 @@ bench: build
 	$(BUILD)/bench/present_bench
 	$(BUILD)/bench/gte_bench
 	$(BUILD)/bench/prims_bench
+	$(BUILD)/bench/demo_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan
