@@ -17,8 +17,8 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD)-asan -DTIXA_SANITIZE=ON -DTIXA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(BUILD)-asan -j $(JOBS) --target unit_tests diff_tests elf2exe_tests
-	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS) -L unit
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/bench/tixa_bench
