@@ -12,7 +12,6 @@
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
 include_guard(GLOBAL)
-set(SHOTS_RUNNER ${CMAKE_CURRENT_LIST_FILE})
 
 function(add_screenshot_test)
   cmake_parse_arguments(PARSE_ARGV 0 opt "" "NAME;EXE;FRAMES" "ARGS;LABELS;CHECKS")
@@ -31,7 +30,7 @@ function(add_screenshot_test)
            COMMAND ${CMAKE_COMMAND} -DTIXA=$<TARGET_FILE:tixa> -DBIOS=${CMAKE_BINARY_DIR}/bios
                    -DCHECK=$<TARGET_FILE:shot_check> -DEXE=${opt_EXE} -DFRAMES=${opt_FRAMES}
                    -DARGS=${args} -DCHECKS=${checks} -DSHOT=${CMAKE_CURRENT_BINARY_DIR}/${opt_NAME}.png
-                   -P ${SHOTS_RUNNER})
+                   -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
   set_tests_properties(${opt_NAME} PROPERTIES LABELS "${opt_LABELS}" TIMEOUT 120)
 endfunction()
 
