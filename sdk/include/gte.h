@@ -154,7 +154,7 @@ static inline void gte_set_translation(int32_t x, int32_t y, int32_t z) {
   gte_write_ctrl(GTE_TRY, y);
   gte_write_ctrl(GTE_TRZ, z);
 }
-/* Background colour, 4096 = full intensity. */
+/* Background colour, added to the light in NCCS as 4096 x the value: 1 is full intensity. */
 static inline void gte_set_background(int32_t r, int32_t g, int32_t b) {
   gte_write_ctrl(GTE_RBK, r);
   gte_write_ctrl(GTE_GBK, g);
