@@ -1,4 +1,4 @@
-# Thin wrapper over CMake. `make run` builds and runs the demo; `make test` runs every test.
+# Thin wrapper over CMake. `make run` builds and runs the 3D demo; `make test` runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
@@ -11,8 +11,17 @@ build: setup
 	cmake -S . -B $(BUILD) -DTIXA_WERROR=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# With a display: the 3D demo in a window (arrow keys turn it). Without one:
+# five seconds of it, the last frame written to $(BUILD)/cube.png.
+CUBE = $(BUILD)/tixa --bios=$(BUILD)/bios
 run: build
-	$(BUILD)/tixa --bios=$(BUILD)/bios $(BUILD)/examples/hello/hello.exe
+	@if [ -n "$${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then \
+	  echo "$(CUBE) $(BUILD)/examples/cube/cube.exe"; \
+	  $(CUBE) $(BUILD)/examples/cube/cube.exe; \
+	else \
+	  echo "$(CUBE) --frames=300 --screenshot=$(BUILD)/cube.png $(BUILD)/examples/cube/cube.exe"; \
+	  $(CUBE) --frames=300 --screenshot=$(BUILD)/cube.png $(BUILD)/examples/cube/cube.exe; \
+	fi
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
