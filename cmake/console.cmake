@@ -61,10 +61,14 @@ function(add_console_program name)
   foreach(src ${CONSOLE_SDK_SOURCES} ${sources})
     get_filename_component(src ${src} ABSOLUTE)
     get_filename_component(base ${src} NAME)
-    set(obj ${objdir}/${base}.o)
+    set(dir ${objdir})
+    if(src IN_LIST CONSOLE_SDK_SOURCES)
+      set(dir ${objdir}/sdk)  # a program's own text.c is not the SDK's
+    endif()
+    set(obj ${dir}/${base}.o)
     add_custom_command(
       OUTPUT ${obj}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${objdir}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
       COMMAND ${CONSOLE_CC} ${CONSOLE_CFLAGS} -MD -MF ${obj}.d -c ${src} -o ${obj}
       DEPENDS ${src}
       DEPFILE ${obj}.d

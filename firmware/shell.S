@@ -1,5 +1,6 @@
 /* The shell, copied to 0x80030000 and run when no program was loaded: prints
-   the banner through B0 0x3D, then waits for ever without output. */
+   the banner through B0 0x3D, draws the start screen (screen.c, in ROM), then
+   waits for ever without output. */
 #include "regs.h"
 #include "version.h"
 
@@ -12,11 +13,16 @@ shell:
     la    s0, banner
 1:  lbu   a0, 0(s0)
     li    t0, 0xb0
-    beqz  a0, idle
+    beqz  a0, screen
     addiu s0, s0, 1
     jalr  t0                    /* B0 0x3D: print a0 */
     li    t1, 0x3d
     b     1b
+    nop
+
+screen:
+    la    t0, start_screen      /* out of a jal's reach from here */
+    jalr  t0
     nop
 
 idle:

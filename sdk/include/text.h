@@ -2,9 +2,9 @@
    character straight through GP0 (no BIOS calls, so the firmware uses it too).
 
    The font is a 4-bit texture of 16 x 6 glyphs, 32 x 48 pixels of VRAM, with
-   a 16-entry palette: entry 0 transparent, entry 1 white. Glyphs fill columns
-   1-5 and rows 0-6 of their cell (descenders reach row 7), so text set at
-   8-pixel steps keeps a gap between letters and lines. */
+   a 16-entry palette: entry 0 transparent, entry 1 white. Glyphs stand in
+   columns 1-5 and rows 0-6 of their cell (descenders and '_' in row 7), so
+   text set at 8-pixel steps keeps a gap between letters and lines. */
 #ifndef CONSOLE_TEXT_H
 #define CONSOLE_TEXT_H
 
