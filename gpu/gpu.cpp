@@ -359,12 +359,19 @@ void gpudma(uint32_t madr, uint32_t bcr, uint32_t chcr) {
 
 // ---- ordering-table clear (DMA6) ---------------------------------------------
 
+// Most entries one clear writes: as many as RAM has words. The whole 32-bit
+// count would let one guest store run 2^32 stores; a larger table cannot fit
+// in RAM anyway. Below this cap no value stored equals a DMA start word, so a
+// table reaching into the register page never starts a transfer itself.
+constexpr uint32_t OTC_MAX_ENTRIES = RAM_SIZE / 4;
+
 // Each entry, from madr downwards, gets the physical address of the one below.
 void otcdma(uint32_t madr, uint32_t bcr, uint32_t chcr) {
   if (chcr == DMA_OTC_CLEAR) {
     if (debug_flag & DBG_DMA) printf("Clear Reverse stuff %u\n", bcr);
     uint32_t top = madr & 0x1fffff;
-    for (uint32_t i = 0; i < bcr; i++) wm_32(top - 4 * (i + 1), madr - 4 * i);
+    uint32_t n = bcr < OTC_MAX_ENTRIES ? bcr : OTC_MAX_ENTRIES;
+    for (uint32_t i = 0; i < n; i++) wm_32(top - 4 * (i + 1), madr - 4 * i);
   } else if (chcr != 0) {
     printf("OTC DMA function %8.8x not impl...\n", chcr);
   }
