@@ -12,7 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#ifdef __SANITIZE_ADDRESS__
+// gcc says __SANITIZE_ADDRESS__ under AddressSanitizer, clang __has_feature
+#if defined(__SANITIZE_ADDRESS__)
+#define TIXA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TIXA_ASAN 1
+#endif
+#endif
+#ifdef TIXA_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -303,7 +311,7 @@ void initglstuff() {
   // thread the program stays single-threaded (and a forked child can exit).
   setenv("LP_NUM_THREADS", "0", 0);
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-#ifdef __SANITIZE_ADDRESS__
+#ifdef TIXA_ASAN
   __lsan::ScopedDisabler lives_until_exit;  // the context is never destroyed: not leaks
 #endif
   osmc = OSMesaCreateContext(GL_RGBA, nullptr);

@@ -67,7 +67,11 @@ void at_quit(void (*hook)()) {
 void quit() {
   while (nquit_hooks > 0) quit_hooks[--nquit_hooks]();
   fflush(stdout);
+#ifdef TIXA_FUZZ
+  throw machine_quit{};  // caught by the fuzz harness, which resets the machine
+#else
   exit(0);
+#endif
 }
 
 static void on_signal(int) { stop_requested = 1; }

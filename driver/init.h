@@ -11,6 +11,12 @@ void machine_reset();
 // Every fatal message and the firmware's exit calls end here.
 [[noreturn]] void quit();
 
+#ifdef TIXA_FUZZ
+// Fuzzing build only: quit() throws this instead of exiting, so that a
+// harness sees the end of the run and goes on with its next input.
+struct machine_quit {};
+#endif
+
 // Registers a function that quit() runs before the program ends (latest first).
 void at_quit(void (*hook)());
 

@@ -314,12 +314,18 @@ static bool list_revisits(uint32_t a) {
   return false;
 }
 
+// A list whose nodes do not overlap delivers at most one word per word of
+// RAM. Overlapping nodes (a header among another node's words) feed the same
+// words again, up to 255 times each: 2^27 words from one store. Such a list
+// is cut off there too.
+constexpr uint32_t LIST_MAX_WORDS = RAM_SIZE / 4;
+
 // Packets linked by 24-bit next fields, each node's words fed to GP0 in order.
 // RAM does not change under the walk, so a node reached twice is a cycle: the
 // list is cut off there.
 static void dma_list(uint32_t madr) {
   memset(list_seen, 0, sizeof list_seen);
-  uint32_t a = madr, nodes = 0;
+  uint32_t a = madr, nodes = 0, words = 0;
   for (;;) {
     if (list_revisits(a)) {
       printf("GPU DMA linked list cut off after %u nodes\n", nodes);
@@ -328,6 +334,10 @@ static void dma_list(uint32_t madr) {
     uint32_t header = rm_32u(a);
     nodes++;
     for (uint32_t k = header >> 24; k > 0; k--) {
+      if (words++ == LIST_MAX_WORDS) {
+        printf("GPU DMA linked list cut off after %u nodes\n", nodes);
+        return;
+      }
       a += 4;
       gp0write(rm_32u(a));
     }

@@ -1,0 +1,123 @@
+// The files the program reads: an executable, a load script with the data
+// files it names, or a firmware image, through the real loaders, then the
+// boot run and a few frames, as main does them.
+//
+// Input: byte 0 selects what the rest is (bits 0-1) and the options -n, -b,
+// -p (bits 2, 3, 4); byte 1 is the trace mask; then the payload:
+//   0  an executable given on the command line (loadanyfile: first byte 'P')
+//   1  an executable loaded by a script's LOAD (loadexec: any first byte)
+//   2  a load script, then the files it may name, each after the separator
+//      "@@FILE@@": the first is "f1", the next "f2", ... (loadanyfile of it)
+//   3  a firmware image: it is booted, and the machine runs on from where
+//      the boot run stopped, as with no file argument
+// Kinds 0-2 boot our own firmware first. Every file is written to a private
+// directory, which is the working directory.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/fileio.h"
+#include "driver/machine.h"
+#include "fuzz/harness.h"
+
+namespace {
+
+constexpr int FRAMES = 3;
+constexpr int32_t FRAME_INSTRUCTIONS = 10000;
+constexpr size_t MAX_FILES = 8;
+constexpr std::string_view SEPARATOR = "@@FILE@@";
+
+std::vector<std::string> written;  // files of the current input, removed after it
+
+void write_file(const std::string &name, const uint8_t *data, size_t n) {
+  FILE *f = fopen(name.c_str(), "wb");
+  if (!f) abort();
+  if (n && fwrite(data, 1, n, f) != n) abort();
+  fclose(f);
+  written.push_back(name);
+}
+
+// The script and its files: chunks of the payload between separators.
+void write_script(const uint8_t *p, size_t n) {
+  std::string_view rest(reinterpret_cast<const char *>(p), n);
+  for (size_t i = 0; i <= MAX_FILES; i++) {
+    size_t end = i < MAX_FILES ? rest.find(SEPARATOR) : std::string_view::npos;
+    std::string_view chunk = rest.substr(0, end);
+    write_file(i == 0 ? "s" : "f" + std::to_string(i), reinterpret_cast<const uint8_t *>(chunk.data()),
+               chunk.size());
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + SEPARATOR.size());
+  }
+}
+
+void load_firmware(const uint8_t *p, size_t n, int kind) {
+  printf("# Tixa # Loading Bios in memory...");
+  if (kind == 3) {
+    write_file("bios", p, n);
+    if (!loadbios("bios")) abort();
+  } else {
+    const std::vector<uint8_t> &image = firmware_image();
+    memcpy(ROM, image.data(), image.size());  // what loadbios reads from it
+  }
+  printf("OK\n");
+}
+
+void run(const uint8_t *data, size_t size) {
+  if (size < 2) return;
+  const int kind = data[0] & 3;
+  const uint8_t *p = data + 2;
+  const size_t n = size - 2;
+  load_firmware(p, n, kind);
+  if (kind == 3) debug_flag = data[1];  // traces of our own firmware's boot would only cost time
+  if (!boot_bounded()) return;
+  debug_flag = data[1];
+  notextures = (data[0] >> 2) & 1;
+  anti_alias = (data[0] >> 3) & 1;
+  force_pal = (data[0] >> 4) & 1;
+  until_quit([&] {
+    int loaded = 1;
+    switch (kind) {
+      case 0: write_file("f1", p, n), loaded = loadanyfile("f1"); break;
+      case 1: write_file("f1", p, n), loaded = loadexec("f1"); break;
+      case 2: write_script(p, n), loaded = loadanyfile("s"); break;
+      default: break;
+    }
+    if (!loaded) {
+      printf("File invalid\n");
+      quit();
+    }
+    run_frames(FRAMES, FRAME_INSTRUCTIONS);
+  });
+}
+
+char dir[] = "/tmp/tixa-fuzz-files-XXXXXX";  // the working directory during a run
+int home = -1;                               // the directory libFuzzer works in
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  firmware_image();  // read once, a relative TIXA_FUZZ_BIOS from where libFuzzer was started
+  fuzz_init();
+  home = open(".", O_RDONLY | O_DIRECTORY);
+  if (home < 0 || !mkdtemp(dir)) abort();
+  atexit([] { rmdir(dir); });  // empty unless an input crashed the process
+  return 0;
+}
+
+// Crash reports are written while the private directory is the working one:
+// give libFuzzer an absolute -artifact_prefix (fuzz/run.sh does).
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (chdir(dir) != 0) abort();
+  fuzz_reset();
+  run(data, size);
+  for (const std::string &name : written) unlink(name.c_str());
+  written.clear();
+  if (fchdir(home) != 0) abort();  // libFuzzer's relative corpus paths
+  return 0;
+}

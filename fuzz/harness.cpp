@@ -1,0 +1,64 @@
+// The machine as the harnesses drive it.
+#include "fuzz/harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "cpu/cpu.h"
+#include "drawing/drawing.h"
+#include "drawing/prims.h"
+#include "driver/machine.h"
+
+#ifndef TIXA_FIRMWARE_IMAGE
+#define TIXA_FIRMWARE_IMAGE "bios"
+#endif
+
+void fuzz_init() {
+  const char *verbose = getenv("TIXA_FUZZ_VERBOSE");
+  if (!verbose || *verbose != '1') {
+    if (!freopen("/dev/null", "w", stdout)) abort();
+  }
+  if (!freopen("/dev/null", "r", stdin)) abort();  // no file name may make a loader wait on it
+  unsetenv("DISPLAY");                             // GP1 0x08 opens no window
+  initall();
+}
+
+void fuzz_reset() {
+  machine_reset();
+  set_scissor(0, 0, 1024, 512);  // the start-up box; machine_reset leaves GL alone
+}
+
+void run_frames(int frames, int32_t instructions_per_frame) {
+  ncyc = instructions_per_frame;
+  for (int f = 0; f < frames; f++) {
+    run_instructions(ncyc);
+    if (V_Count >= 0 && V_Count <= 0x7ffff) RAM32[V_Count]++;  // as main's frame loop
+    redrawframe();
+    if (debug_flag & DBG_GPU) printf("New frame\n");
+  }
+}
+
+bool boot_bounded() {
+  pc0 = 0xbfc00000;
+  stop_requested = 1;  // seen by the boot run every 65536 instructions
+  bool reached = until_quit([] { bootrom(); });
+  stop_requested = 0;
+  return reached;
+}
+
+const std::vector<uint8_t> &firmware_image() {
+  static std::vector<uint8_t> image = [] {
+    const char *path = getenv("TIXA_FUZZ_BIOS");
+    if (!path) path = TIXA_FIRMWARE_IMAGE;
+    FILE *f = fopen(path, "rb");
+    if (!f) {
+      fprintf(stderr, "fuzz: firmware image %s not found (set TIXA_FUZZ_BIOS)\n", path);
+      abort();
+    }
+    std::vector<uint8_t> v(ROM_SIZE);
+    v.resize(fread(v.data(), 1, v.size(), f));
+    fclose(f);
+    return v;
+  }();
+  return image;
+}
