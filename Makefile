@@ -1,6 +1,8 @@
 # Thin wrapper over CMake. `make run` builds and runs the 3D demo; `make test` runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# how long the test command runs each fuzz harness
+FUZZ_SECONDS ?= 30
 
 .PHONY: setup build run test bench clean
 
@@ -28,6 +30,10 @@ test: build
 	cmake -S . -B $(BUILD)-asan -DTIXA_SANITIZE=ON -DTIXA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTIXA_FUZZ=ON \
+	  -DTIXA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_files fuzz_guest fuzz_gpu
+	FUZZ_FINDINGS=$(BUILD)-fuzz/findings fuzz/run.sh $(BUILD)-fuzz/fuzz $(FUZZ_SECONDS)
 
 bench: build
 	$(BUILD)/bench/tixa_bench
@@ -37,4 +43,4 @@ bench: build
 	$(BUILD)/bench/demo_bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
