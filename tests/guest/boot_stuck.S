@@ -1,7 +1,9 @@
 # Firmware images that never reach the shell at 0x80030000, by KIND (given
 # by the build):
 #   1  loops at the reset address
-#   2  jumps to 0x12340000, where instructions come from RAM (all zero) and run on
+#   2  jumps to 0x80030004, just past the shell: instructions come from RAM
+#      (all zero) and its mirrors up to the ROM mirrors, whose copy of this
+#      image jumps back, so the run never reaches 0x80030000
 #   3  reads from an unmapped address
 #   4  clears the largest ordering table in one store, then reads from an
 #      unmapped address
@@ -14,7 +16,7 @@ _start:
 1:      b       1b
         nop
 #elif KIND == 2
-        li      $t0, 0x12340000
+        li      $t0, 0x80030004
         jr      $t0
         nop
 #else
