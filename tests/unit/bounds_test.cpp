@@ -74,7 +74,7 @@ struct ListCase {
   uint32_t words;  // delivered to GP0
 };
 
-TEST_F(Bounds, LinkedListCyclesAreCutOffAfterEveryNodeOnce) {
+TEST_F(Bounds, LinkedListsAreCutOffAtACycleOrAfterRamsWorthOfWords) {
   const ListCase rows[] = {
       {"a node of 255 words linked to itself", [] { RAM32[0x1000 / 4] = 255u << 24 | 0x1000; }, 0x80001000, 1,
        255},
@@ -100,6 +100,21 @@ TEST_F(Bounds, LinkedListCyclesAreCutOffAfterEveryNodeOnce) {
          }
        },
        0x80000000, RAM_WORDS / 2, RAM_WORDS / 2},
+      // Overlapping nodes have no cycle but may feed the same words again:
+      // a list is also cut off once it has delivered as many words as RAM
+      // holds, which a list of nodes that do not overlap never exceeds.
+      {"255-word nodes, each linked to the word below (found by fuzz_gpu: about 10^8 words from one store): "
+       "cut off in the node that passes RAM's 2^19 words",
+       [] {
+         for (uint32_t k = 0; k < RAM_WORDS; k++) RAM32[k] = 255u << 24 | ((4 * k - 4) & 0x1ffffc);
+       },
+       0x801ffffc, RAM_WORDS / 255 + 1, RAM_WORDS},
+      {"one-word nodes, each word the header of the next and the word of the one before: every word of "
+       "RAM delivered once, then the first node is reached again",
+       [] {
+         for (uint32_t k = 0; k < RAM_WORDS; k++) RAM32[k] = 1u << 24 | (4 * k + 4);
+       },
+       0, RAM_WORDS, RAM_WORDS},
   };
   for (const ListCase &r : rows) {
     SCOPED_TRACE(r.what);
