@@ -116,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (chdir(dir) != 0) abort();
   fuzz_reset();
   run(data, size);
+  fuzz_check();
   for (const std::string &name : written) unlink(name.c_str());
   written.clear();
   if (fchdir(home) != 0) abort();  // libFuzzer's relative corpus paths

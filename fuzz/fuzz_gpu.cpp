@@ -95,10 +95,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_reset();
-  memcpy(RAM, data, size < RAM_SIZE ? size : RAM_SIZE);
+  if (size) memcpy(RAM, data, size < RAM_SIZE ? size : RAM_SIZE);
   Bytes in{data, size};
   until_quit([&] {
     while (!in.empty()) record(in);
   });
+  fuzz_check();
   return 0;
 }

@@ -69,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   anti_alias = (flags >> 9) & 1;
   force_pal = (flags >> 10) & 1;
   until_quit([] { run_frames(FRAMES, FRAME_INSTRUCTIONS); });
+  fuzz_check();
   return 0;
 }

@@ -23,9 +23,30 @@ void fuzz_init() {
   initall();
 }
 
+constexpr uint32_t SPARE = 0x5a5a5a5a;
+
 void fuzz_reset() {
   machine_reset();
   set_scissor(0, 0, 1024, 512);  // the start-up box; machine_reset leaves GL alone
+  RAM32[RAM_SIZE / 4] = SPARE;
+}
+
+static void broken(const char *rule, long value) {
+  fprintf(stderr, "fuzz: %s (%ld)\n", rule, value);
+  abort();
+}
+
+void fuzz_check() {
+  if (RAM32[RAM_SIZE / 4] != SPARE) broken("the spare word after RAM was written", RAM32[RAM_SIZE / 4]);
+  if (cpnum < 0 || cpnum > 15) broken("packet index outside pak", cpnum);
+  if (cp < 0 || cp > 255) broken("command byte outside 0..255", cp);
+  if (gp0mode < 0 || gp0mode > 2) broken("GP0 mode not 0, 1 or 2", gp0mode);
+  if (tp_pal < 0 || tp_pal > 2 || tx_pal < 0 || tx_pal > 2)
+    broken("texture colour mode not 0, 1 or 2", tp_pal);
+  if (tp_x < 0 || tp_x > 960 || tp_x % 64 || (tp_y != 0 && tp_y != 256)) broken("texture page", tp_x);
+  if ((V_Count < 0 || V_Count > 0x7ffff) && V_Count != 0x200000)
+    broken("vblank counter outside RAM", V_Count);
+  if ((pad_buf < 0 || pad_buf > 0x1fffff) && pad_buf != 0x200000) broken("pad buffer outside RAM", pad_buf);
 }
 
 void run_frames(int frames, int32_t instructions_per_frame) {

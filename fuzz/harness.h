@@ -14,8 +14,15 @@
 // the GL context and the start values (initall).
 void fuzz_init();
 
-// Before every input: machine_reset() and the start-up scissor box.
+// Before every input: machine_reset(), the start-up scissor box, and a
+// known value in the spare word after RAM.
 void fuzz_reset();
+
+// After every input, what the sanitizers cannot see: the spare word after RAM
+// (inside the array, outside every mapping) must be untouched, and the state
+// that later indexes arrays or selects table rows must hold values it can
+// hold. A broken rule is reported and the process aborts, a finding.
+void fuzz_check();
 
 // Runs f; a quit() inside it (a fatal message, an exit call) ends it there.
 // Returns false when the run ended through quit().
