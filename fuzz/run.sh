@@ -1,12 +1,12 @@
 #!/bin/bash
-# Runs every fuzz harness for SECONDS on a copy of its seed corpus and fails
-# on the first finding (crash, sanitizer report, timeout, out of memory).
+# Runs every fuzz harness for SECONDS on a copy of its seed corpus; fails when
+# one finds something (crash, sanitizer report, timeout, out of memory).
 #
 # usage: fuzz/run.sh HARNESS_DIR SECONDS [JOBS]
 #   HARNESS_DIR  where fuzz_files, fuzz_guest and fuzz_gpu were built
 #                (build-fuzz/fuzz, from -DTIXA_FUZZ=ON)
 #   SECONDS      how long each harness runs
-#   JOBS         parallel fuzzing processes per harness (libFuzzer -fork), default 1
+#   JOBS         fuzzing processes per harness, sharing its corpus (-jobs), default 1
 # Extra libFuzzer options may be given in FUZZ_FLAGS. A finding is kept under
 # ${FUZZ_FINDINGS:-fuzz-findings} with the command that reproduces it.
 set -u
@@ -37,30 +37,38 @@ for h in fuzz_files fuzz_guest fuzz_gpu; do
   cp -r "$here/corpus/$h" "$corpus"
   dict=()
   [ -f "$here/$h.dict" ] && dict=(-dict="$here/$h.dict")
-  fork=()
-  [ "$jobs" -gt 1 ] && fork=(-fork="$jobs")
-  log=$work/$h.log
+  # one process, or JOBS processes sharing the corpus, each with its own log
+  logs=$work/$h-logs
+  mkdir -p "$logs"
+  par=()
+  [ "$jobs" -gt 1 ] && par=(-jobs="$jobs" -workers="$jobs")
   # shellcheck disable=SC2086  # FUZZ_FLAGS: separate options
-  "$bin/$h" "$corpus" "${dict[@]}" "${fork[@]}" -max_total_time="$seconds" -timeout=10 -detect_leaks=0 \
-    -rss_limit_mb=2048 -max_len="${max_len[$h]}" -print_final_stats=1 \
-    -artifact_prefix="$work/$h-" ${FUZZ_FLAGS:-} >"$log" 2>&1
+  (cd "$logs" && "$bin/$h" "$corpus" "${dict[@]}" "${par[@]}" -max_total_time="$seconds" -timeout=10 \
+    -detect_leaks=0 -rss_limit_mb=2048 -max_len="${max_len[$h]}" -print_final_stats=1 \
+    -artifact_prefix="$work/$h-" ${FUZZ_FLAGS:-} >"$logs/main.log" 2>&1)
   rc=$?
-  last=$(grep -E '^#[0-9]+' "$log" | tail -1)
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')
-  [ -n "$runs" ] || runs=$(echo "$last" | sed -n 's/^#\([0-9]*\).*/\1/p')  # -fork prints no final stats
-  echo "$h: exit $rc, ${runs:-?} runs; ${last:-no stats}"
-  found=$(ls "$work/$h"-* 2>/dev/null)
-  if [ $rc -ne 0 ] || [ -n "$found" ]; then
+  runs=0
+  for l in "$logs"/main.log "$logs"/fuzz-*.log; do
+    [ -f "$l" ] || continue
+    n=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$l" | tail -1 | grep -o '[0-9]*$')
+    runs=$((runs + ${n:-0}))
+  done
+  first=$logs/main.log
+  [ -f "$logs/fuzz-0.log" ] && first=$logs/fuzz-0.log
+  last=$(grep -E '^#[0-9]+' "$first" | tail -1)
+  echo "$h: exit $rc, $runs runs; ${last:-no stats}"
+  found=$(ls "$work/$h"-[a-z]*-* 2>/dev/null)
+  if [ $rc -ne 0 ] || [ -n "$found" ] || grep -qsE '^==[0-9]+== ?ERROR' "$logs"/*.log; then
     status=1
     mkdir -p "$findings/$h"
-    cp "$log" "$findings/$h/"
+    cp "$logs"/*.log "$findings/$h/"
     for f in $found; do
       cp "$f" "$findings/$h/"
       echo "  finding: $findings/$h/$(basename "$f")"
       echo "  reproduce: $bin/$h $findings/$h/$(basename "$f")"
     done
-    grep -E 'ERROR|SUMMARY|runtime error' "$log" | head -5 | sed 's/^/  /'
-    echo "  log: $findings/$h/$h.log"
+    grep -hE 'ERROR|SUMMARY|runtime error' "$logs"/*.log | head -5 | sed 's/^/  /'
+    echo "  logs: $findings/$h/"
   fi
 done
 exit $status
