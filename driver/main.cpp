@@ -148,9 +148,11 @@ int main(int argc, char **argv) {
   ncyc = static_cast<int32_t>(static_cast<uint32_t>(ncyc_user) * 1000u);
   if (frames_left == 0) frame_limit();
   for (;;) {
-    // run the frame in slices so that a signal is seen even with a huge budget
-    for (int32_t left = ncyc; left > 0 && !stop_requested; left -= 0x100000)
-      run_instructions(left < 0x100000 ? left : 0x100000);
+    // run the frame in slices so that a signal is seen within a few thousand
+    // instructions, however large the budget and however much each one draws
+    constexpr int32_t SLICE = 0x4000;
+    for (int32_t left = ncyc; left > 0 && !stop_requested; left -= SLICE)
+      run_instructions(left < SLICE ? left : SLICE);
     if (stop_requested) quit();
     if (V_Count >= 0 && V_Count <= 0x7ffff) RAM32[V_Count]++;  // the guest's vblank counter
     redrawframe();

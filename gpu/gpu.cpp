@@ -320,6 +320,14 @@ static bool list_revisits(uint32_t a) {
 // is cut off there too.
 constexpr uint32_t LIST_MAX_WORDS = RAM_SIZE / 4;
 
+// One guest store may start a transfer of millions of words or a list of
+// thousands of drawings: a stop request (SIGINT, SIGTERM) is looked at after
+// every transfer and list node, so that it ends the program within one such
+// piece of work rather than at the end of the instruction slice.
+static void stop_point() {
+  if (stop_requested) quit();
+}
+
 // Packets linked by 24-bit next fields, each node's words fed to GP0 in order.
 // RAM does not change under the walk, so a node reached twice is a cycle: the
 // list is cut off there.
@@ -341,6 +349,7 @@ static void dma_list(uint32_t madr) {
       a += 4;
       gp0write(rm_32u(a));
     }
+    stop_point();
     uint32_t next = header & 0xffffff;
     if (next == LIST_END || next == 0) return;
     a = next;
@@ -365,6 +374,7 @@ void gpudma(uint32_t madr, uint32_t bcr, uint32_t chcr) {
   }
   HRM[DMA_GPU_CHCR_BUSY] &= 0xfe;  // transfer done
   if (debug_flag & DBG_DMA) printf("DMA transfer OK\n");
+  stop_point();
 }
 
 // ---- ordering-table clear (DMA6) ---------------------------------------------
@@ -386,6 +396,7 @@ void otcdma(uint32_t madr, uint32_t bcr, uint32_t chcr) {
     printf("OTC DMA function %8.8x not impl...\n", chcr);
   }
   HRM[DMA_OTC_CHCR_BUSY] &= 0xfe;  // transfer done
+  stop_point();
 }
 
 // ---- VRAM to VRAM (GP0 0x80) ----------------------------------------------------

@@ -519,6 +519,50 @@ TEST_F(BoundsDeathTest, FirmwareThatNeverReachesTheShellEndsOnStopRequest) {
   }
 }
 
+// ---- stop requests during long transfers -----------------------------------------------------
+// One store may start a list of thousands of drawings or a transfer of
+// millions of words: a stop request set before it ends the program at the
+// end of the first list node or of the transfer, not at the end of the
+// instruction slice.
+
+struct StopCase {
+  const char *what;
+  std::function<void()> start;
+  const char *report;  // what report_stop prints when the program ends
+};
+
+// Runs when the program ends: how far the transfer got (c2g_c counts pixels,
+// two for each GP0 word) and the lowest entry of the table the clear writes.
+void report_stop() { printf("c2g_c %d, RAM[0xff4] %8.8x\n", c2g_c, RAM32[0xff4 / 4]); }
+
+TEST_F(BoundsDeathTest, StopRequestEndsTheProgramAfterTheListNodeOrTransferUnderWay) {
+  const StopCase rows[] = {
+      {"a list of 1000 three-word nodes: the first node only",
+       [] {
+         for (uint32_t k = 0; k < 1000; k++) RAM32[4 * k] = 3u << 24 | (16 * k + 16);
+         RAM32[4 * 1000] = 0xffffff;
+         gpudma(0, 0, LIST);
+       },
+       "c2g_c 6, RAM[0xff4] 00000000\n"},
+      {"a block of 3 x 32 pixels into VRAM: all of it",
+       [] { gpudma(0x80100000, 0x00030000, MEM2VRAM); }, "c2g_c 96, RAM[0xff4] 00000000\n"},
+      {"an ordering-table clear of 4 entries: all of them",
+       [] { otcdma(0x80001000, 4, OTC_CLEAR); }, "c2g_c 0, RAM[0xff4] 00000ff0\n"},
+  };
+  for (const StopCase &r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_QUITS(
+        {
+          rectangle(0, 0, 65535, 65535);  // GP0 words and block pixels move c2g_c on
+          at_quit(report_stop);
+          stop_requested = 1;
+          r.start();
+          printf("the transfer returned\n");
+        },
+        exactly(r.report));
+  }
+}
+
 TEST_F(BoundsDeathTest, FirmwareReadingAnUnmappedAddressEndsWithTheMessage) {
   EXPECT_QUITS(
       {
