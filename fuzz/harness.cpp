@@ -1,6 +1,9 @@
 // The machine as the harnesses drive it.
 #include "fuzz/harness.h"
 
+#include <sys/time.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,7 +16,33 @@
 #define TIXA_FIRMWARE_IMAGE "bios"
 #endif
 
+// CPU seconds an input may take before the harness asks it to stop, as a
+// user's Ctrl-C would. Bounded work can still be long: a loop of stores that
+// each start a transfer of a million words runs for minutes in this build.
+// A stop the program does not honour within libFuzzer's -timeout is a finding.
+constexpr int STOP_AFTER_SECONDS = 2;
+
+static volatile sig_atomic_t alarm_rang;  // the stop timer went off during this input
+static unsigned long stopped_inputs;
+
+static void on_cpu_alarm(int) {
+  alarm_rang = 1;
+  stop_requested = 1;
+}
+
+static void stop_timer(int seconds) {
+  itimerval t{};
+  t.it_value.tv_sec = seconds;
+  setitimer(ITIMER_VIRTUAL, &t, nullptr);
+}
+
 void fuzz_init() {
+  struct sigaction sa {};
+  sa.sa_handler = on_cpu_alarm;
+  sigaction(SIGVTALRM, &sa, nullptr);
+  atexit([] {
+    if (stopped_inputs) fprintf(stderr, "fuzz: %lu inputs stopped after %d s\n", stopped_inputs, STOP_AFTER_SECONDS);
+  });
   const char *verbose = getenv("TIXA_FUZZ_VERBOSE");
   if (!verbose || *verbose != '1') {
     if (!freopen("/dev/null", "w", stdout)) abort();
@@ -29,6 +58,9 @@ void fuzz_reset() {
   machine_reset();
   set_scissor(0, 0, 1024, 512);  // the start-up box; machine_reset leaves GL alone
   RAM32[RAM_SIZE / 4] = SPARE;
+  stop_requested = 0;
+  alarm_rang = 0;
+  stop_timer(STOP_AFTER_SECONDS);
 }
 
 static void broken(const char *rule, long value) {
@@ -37,6 +69,9 @@ static void broken(const char *rule, long value) {
 }
 
 void fuzz_check() {
+  stop_timer(0);
+  if (alarm_rang) stopped_inputs++;
+  stop_requested = 0;
   if (RAM32[RAM_SIZE / 4] != SPARE) broken("the spare word after RAM was written", RAM32[RAM_SIZE / 4]);
   if (cpnum < 0 || cpnum > 15) broken("packet index outside pak", cpnum);
   if (cp < 0 || cp > 255) broken("command byte outside 0..255", cp);
@@ -50,9 +85,13 @@ void fuzz_check() {
 }
 
 void run_frames(int frames, int32_t instructions_per_frame) {
+  constexpr int32_t SLICE = 1024;  // how often a stop request is looked at, as main does
   ncyc = instructions_per_frame;
   for (int f = 0; f < frames; f++) {
-    run_instructions(ncyc);
+    for (int32_t left = ncyc; left > 0; left -= SLICE) {
+      if (stop_requested) quit();
+      run_instructions(left < SLICE ? left : SLICE);
+    }
     if (V_Count >= 0 && V_Count <= 0x7ffff) RAM32[V_Count]++;  // as main's frame loop
     redrawframe();
     if (debug_flag & DBG_GPU) printf("New frame\n");
@@ -61,7 +100,7 @@ void run_frames(int frames, int32_t instructions_per_frame) {
 
 bool boot_bounded() {
   pc0 = 0xbfc00000;
-  stop_requested = 1;  // seen by the boot run every 65536 instructions
+  stop_requested = 1;  // seen by the boot run every 65536 instructions (and at a DMA's end)
   bool reached = until_quit([] { bootrom(); });
   stop_requested = 0;
   return reached;

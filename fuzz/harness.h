@@ -14,11 +14,13 @@
 // the GL context and the start values (initall).
 void fuzz_init();
 
-// Before every input: machine_reset(), the start-up scissor box, and a
-// known value in the spare word after RAM.
+// Before every input: machine_reset(), the start-up scissor box, a known
+// value in the spare word after RAM, and a timer of CPU time that requests a
+// stop (stop_requested, as SIGINT does) when the input runs for long.
 void fuzz_reset();
 
-// After every input, what the sanitizers cannot see: the spare word after RAM
+// After every input the stop timer is cleared (inputs it stopped are counted
+// and their number printed at exit), then what the sanitizers cannot see: the spare word after RAM
 // (inside the array, outside every mapping) must be untouched, and the state
 // that later indexes arrays or selects table rows must hold values it can
 // hold. A broken rule is reported and the process aborts, a finding.
@@ -36,13 +38,15 @@ bool until_quit(F f) {
   }
 }
 
-// The frame loop of main, with frames of ncyc instructions: the run, the
-// vblank counter, redrawframe. ncyc is set here for the run.
+// The frame loop of main, with frames of ncyc instructions: the run (in
+// slices, ending in quit() on a stop request), the vblank counter,
+// redrawframe. ncyc is set here for the run.
 void run_frames(int frames, int32_t instructions_per_frame);
 
 // The boot run from 0xbfc00000 over what ROM holds, cut off by a stop
 // request (as from SIGTERM) after at most 65536 instructions: a firmware that
-// never reaches the shell ends in quit(). Returns false when it did.
+// never reaches the shell ends in quit(), as does a firmware that starts a DMA
+// during its boot. Returns false when it did.
 bool boot_bounded();
 
 // Our own firmware image (build/bios, or the file named by TIXA_FUZZ_BIOS),
