@@ -47,16 +47,18 @@ for h in fuzz_files fuzz_guest fuzz_gpu; do
     -detect_leaks=0 -rss_limit_mb=2048 -max_len="${max_len[$h]}" -print_final_stats=1 \
     -artifact_prefix="$work/$h-" ${FUZZ_FLAGS:-} >"$logs/main.log" 2>&1)
   rc=$?
-  runs=0
+  runs=0 stopped=0
   for l in "$logs"/main.log "$logs"/fuzz-*.log; do
     [ -f "$l" ] || continue
     n=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$l" | tail -1 | grep -o '[0-9]*$')
     runs=$((runs + ${n:-0}))
+    n=$(sed -n 's/^fuzz: \([0-9]*\) inputs stopped.*/\1/p' "$l" | tail -1)
+    stopped=$((stopped + ${n:-0}))
   done
   first=$logs/main.log
   [ -f "$logs/fuzz-0.log" ] && first=$logs/fuzz-0.log
   last=$(grep -E '^#[0-9]+' "$first" | tail -1)
-  echo "$h: exit $rc, $runs runs; ${last:-no stats}"
+  echo "$h: exit $rc, $runs runs ($stopped stopped after 2 s); ${last:-no stats}"
   found=$(ls "$work/$h"-[a-z]*-* 2>/dev/null)
   if [ $rc -ne 0 ] || [ -n "$found" ] || grep -qsE '^==[0-9]+== ?ERROR' "$logs"/*.log; then
     status=1
