@@ -14,13 +14,16 @@ void r3k_multu(uint32_t a, uint32_t b) {
   LO = static_cast<uint32_t>(p);
 }
 
+// As often as the frame loop looks at a stop request: every 16384 instructions.
+constexpr uint32_t STOP_CHECK_MASK = 0x3fff;
+
 void bootrom() {
   oc = fetch(pc0);
   for (uint32_t n = 1;; n++) {
     opcode(oc);
     oc = fetch(pc0);
     if (pc0 == 0x80030000) break;
-    if ((n & 0xffff) == 0 && stop_requested) quit();  // a firmware that never gets there
+    if ((n & STOP_CHECK_MASK) == 0 && stop_requested) quit();  // a firmware that never gets there
   }
   nstp = 0;
   V_Count = 0x1e767;  // RAM offset 0x79d9c

@@ -456,9 +456,9 @@ TEST_F(BoundsFiles, ScriptOfAMillionTokensIsReadToItsEnd) {
 
 // ---- the boot run -----------------------------------------------------------------------------
 // A firmware that never reaches the shell runs until a signal sets
-// stop_requested; the loop looks at it every 65536 instructions.
+// stop_requested; the loop looks at it every 16384 instructions.
 
-constexpr uint32_t STOP_CHECK = 0x10000;
+constexpr uint32_t STOP_CHECK = 0x4000;
 
 struct BootCase {
   const char *what;
