@@ -28,8 +28,9 @@
 
 namespace {
 
-constexpr int FRAMES = 3;
-constexpr int32_t FRAME_INSTRUCTIONS = 10000;
+// Enough to see a loaded program start; running programs is fuzz_guest's part.
+constexpr int FRAMES = 2;
+constexpr int32_t FRAME_INSTRUCTIONS = 5000;
 constexpr size_t MAX_FILES = 8;
 constexpr std::string_view SEPARATOR = "@@FILE@@";
 

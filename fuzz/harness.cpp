@@ -100,7 +100,7 @@ void run_frames(int frames, int32_t instructions_per_frame) {
 
 bool boot_bounded() {
   pc0 = 0xbfc00000;
-  stop_requested = 1;  // seen by the boot run every 65536 instructions (and at a DMA's end)
+  stop_requested = 1;  // seen by the boot run every 16384 instructions (and at a DMA's end)
   bool reached = until_quit([] { bootrom(); });
   stop_requested = 0;
   return reached;

@@ -44,7 +44,7 @@ bool until_quit(F f) {
 void run_frames(int frames, int32_t instructions_per_frame);
 
 // The boot run from 0xbfc00000 over what ROM holds, cut off by a stop
-// request (as from SIGTERM) after at most 65536 instructions: a firmware that
+// request (as from SIGTERM) after at most 16384 instructions: a firmware that
 // never reaches the shell ends in quit(), as does a firmware that starts a DMA
 // during its boot. Returns false when it did.
 bool boot_bounded();
