@@ -26,6 +26,15 @@ enum : uint32_t {
   LIST_END = 0xffffff,         // next-field ending a packet list
 };
 
+// One guest store may start a transfer of millions of words, copy all of
+// VRAM or draw thousands of packets from a list: a stop request (SIGINT,
+// SIGTERM) is looked at after every packet, transfer and list node, so that it
+// ends the program within one such piece of work rather than at the end of
+// the instruction slice.
+static void stop_point() {
+  if (stop_requested) quit();
+}
+
 // clang-format off
 constexpr uint8_t NI = CPMAX_NONE;
 const uint8_t cpmax[256] = {
@@ -230,6 +239,7 @@ void execprim(uint32_t command) {
     case 0xe6: gpu_trace("e6...\n"); break;
     default: break;
   }
+  stop_point();
 }
 
 // Image data to the CPU: the next two pixels of the rectangle, the first in
@@ -319,14 +329,6 @@ static bool list_revisits(uint32_t a) {
 // words again, up to 255 times each: 2^27 words from one store. Such a list
 // is cut off there too.
 constexpr uint32_t LIST_MAX_WORDS = RAM_SIZE / 4;
-
-// One guest store may start a transfer of millions of words or a list of
-// thousands of drawings: a stop request (SIGINT, SIGTERM) is looked at after
-// every transfer and list node, so that it ends the program within one such
-// piece of work rather than at the end of the instruction slice.
-static void stop_point() {
-  if (stop_requested) quit();
-}
 
 // Packets linked by 24-bit next fields, each node's words fed to GP0 in order.
 // RAM does not change under the walk, so a node reached twice is a cycle: the

@@ -522,7 +522,7 @@ TEST_F(BoundsDeathTest, FirmwareThatNeverReachesTheShellEndsOnStopRequest) {
 // ---- stop requests during long transfers -----------------------------------------------------
 // One store may start a list of thousands of drawings or a transfer of
 // millions of words: a stop request set before it ends the program at the
-// end of the first list node or of the transfer, not at the end of the
+// end of the first packet, list node or transfer, not at the end of the
 // instruction slice.
 
 struct StopCase {
@@ -532,10 +532,13 @@ struct StopCase {
 };
 
 // Runs when the program ends: how far the transfer got (c2g_c counts pixels,
-// two for each GP0 word) and the lowest entry of the table the clear writes.
-void report_stop() { printf("c2g_c %d, RAM[0xff4] %8.8x\n", c2g_c, RAM32[0xff4 / 4]); }
+// two for each GP0 word), the lowest entry of the table the clear writes, and
+// the drawing area's corner that 0xe3 packets set.
+void report_stop() {
+  printf("c2g_c %d, RAM[0xff4] %8.8x, area %d,%d\n", c2g_c, RAM32[0xff4 / 4], clip_x, clip_y);
+}
 
-TEST_F(BoundsDeathTest, StopRequestEndsTheProgramAfterTheListNodeOrTransferUnderWay) {
+TEST_F(BoundsDeathTest, StopRequestEndsTheProgramAfterThePacketListNodeOrTransferUnderWay) {
   const StopCase rows[] = {
       {"a list of 1000 three-word nodes: the first node only",
        [] {
@@ -543,11 +546,20 @@ TEST_F(BoundsDeathTest, StopRequestEndsTheProgramAfterTheListNodeOrTransferUnder
          RAM32[4 * 1000] = 0xffffff;
          gpudma(0, 0, LIST);
        },
-       "c2g_c 6, RAM[0xff4] 00000000\n"},
+       "c2g_c 6, RAM[0xff4] 00000000, area 0,0\n"},
+      {"a list node of two packets: the first packet only",
+       [] {
+         commands_next();
+         RAM32[0] = 2u << 24 | 0xffffff;
+         RAM32[1] = 0xe3000000 | 7u << 10 | 5;  // drawing area from (5,7)
+         RAM32[2] = 0xe3000000 | 11u << 10 | 9;
+         gpudma(0, 0, LIST);
+       },
+       "c2g_c 0, RAM[0xff4] 00000000, area 5,7\n"},
       {"a block of 3 x 32 pixels into VRAM: all of it",
-       [] { gpudma(0x80100000, 0x00030000, MEM2VRAM); }, "c2g_c 96, RAM[0xff4] 00000000\n"},
+       [] { gpudma(0x80100000, 0x00030000, MEM2VRAM); }, "c2g_c 96, RAM[0xff4] 00000000, area 0,0\n"},
       {"an ordering-table clear of 4 entries: all of them",
-       [] { otcdma(0x80001000, 4, OTC_CLEAR); }, "c2g_c 0, RAM[0xff4] 00000ff0\n"},
+       [] { otcdma(0x80001000, 4, OTC_CLEAR); }, "c2g_c 0, RAM[0xff4] 00000ff0, area 0,0\n"},
   };
   for (const StopCase &r : rows) {
     SCOPED_TRACE(r.what);
