@@ -33,13 +33,14 @@ static void on_cpu_alarm(int) {
 static void stop_timer(int seconds) {
   itimerval t{};
   t.it_value.tv_sec = seconds;
-  setitimer(ITIMER_VIRTUAL, &t, nullptr);
+  setitimer(ITIMER_PROF, &t, nullptr);  // user and system time: GL's page faults count
 }
 
 void fuzz_init() {
   struct sigaction sa {};
   sa.sa_handler = on_cpu_alarm;
-  sigaction(SIGVTALRM, &sa, nullptr);
+  sa.sa_flags = SA_RESTART;  // the loaders' and the harness's file calls go on
+  sigaction(SIGPROF, &sa, nullptr);
   atexit([] {
     if (stopped_inputs) fprintf(stderr, "fuzz: %lu inputs stopped after %d s\n", stopped_inputs, STOP_AFTER_SECONDS);
   });
@@ -100,7 +101,7 @@ void run_frames(int frames, int32_t instructions_per_frame) {
 
 bool boot_bounded() {
   pc0 = 0xbfc00000;
-  stop_requested = 1;  // seen by the boot run every 16384 instructions (and at a DMA's end)
+  stop_requested = 1;  // seen by the boot run every 16384 instructions (and after a GPU packet or DMA)
   bool reached = until_quit([] { bootrom(); });
   stop_requested = 0;
   return reached;

@@ -45,8 +45,8 @@ void run_frames(int frames, int32_t instructions_per_frame);
 
 // The boot run from 0xbfc00000 over what ROM holds, cut off by a stop
 // request (as from SIGTERM) after at most 16384 instructions: a firmware that
-// never reaches the shell ends in quit(), as does a firmware that starts a DMA
-// during its boot. Returns false when it did.
+// never reaches the shell ends in quit(), as does one that sends a GPU packet
+// or starts a DMA during its boot. Returns false when it did.
 bool boot_bounded();
 
 // Our own firmware image (build/bios, or the file named by TIXA_FUZZ_BIOS),
