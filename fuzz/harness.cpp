@@ -42,7 +42,8 @@ void fuzz_init() {
   sa.sa_flags = SA_RESTART;  // the loaders' and the harness's file calls go on
   sigaction(SIGPROF, &sa, nullptr);
   atexit([] {
-    if (stopped_inputs) fprintf(stderr, "fuzz: %lu inputs stopped after %d s\n", stopped_inputs, STOP_AFTER_SECONDS);
+    if (stopped_inputs)
+      fprintf(stderr, "fuzz: %lu inputs stopped after %d s\n", stopped_inputs, STOP_AFTER_SECONDS);
   });
   const char *verbose = getenv("TIXA_FUZZ_VERBOSE");
   if (!verbose || *verbose != '1') {

@@ -556,10 +556,10 @@ TEST_F(BoundsDeathTest, StopRequestEndsTheProgramAfterThePacketListNodeOrTransfe
          gpudma(0, 0, LIST);
        },
        "c2g_c 0, RAM[0xff4] 00000000, area 5,7\n"},
-      {"a block of 3 x 32 pixels into VRAM: all of it",
-       [] { gpudma(0x80100000, 0x00030000, MEM2VRAM); }, "c2g_c 96, RAM[0xff4] 00000000, area 0,0\n"},
-      {"an ordering-table clear of 4 entries: all of them",
-       [] { otcdma(0x80001000, 4, OTC_CLEAR); }, "c2g_c 0, RAM[0xff4] 00000ff0, area 0,0\n"},
+      {"a block of 3 x 32 pixels into VRAM: all of it", [] { gpudma(0x80100000, 0x00030000, MEM2VRAM); },
+       "c2g_c 96, RAM[0xff4] 00000000, area 0,0\n"},
+      {"an ordering-table clear of 4 entries: all of them", [] { otcdma(0x80001000, 4, OTC_CLEAR); },
+       "c2g_c 0, RAM[0xff4] 00000ff0, area 0,0\n"},
   };
   for (const StopCase &r : rows) {
     SCOPED_TRACE(r.what);
