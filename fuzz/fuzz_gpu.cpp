@@ -28,17 +28,6 @@
 
 namespace {
 
-enum : uint32_t {
-  DMA_GPU_MADR = 0x10a0,
-  DMA_GPU_BCR = 0x10a4,
-  DMA_GPU_CHCR = 0x10a8,
-  DMA_OTC_MADR = 0x10e0,
-  DMA_OTC_BCR = 0x10e4,
-  DMA_OTC_CHCR = 0x10e8,
-  GP0 = 0x1810,
-  GP1 = 0x1814,
-};
-
 constexpr uint32_t GPU_CHCR[3] = {0x01000200, 0x01000201, 0x01000401};  // VRAM to RAM, RAM to VRAM, list
 constexpr uint32_t OTC_CLEAR = 0x11000002;
 
