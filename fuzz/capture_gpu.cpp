@@ -25,7 +25,7 @@ int main(int argc, char **argv) {
   setenv("TIXA_FUZZ_VERBOSE", "1", 1);
   fuzz_init();
   if (!freopen(trace, "w", stdout)) return 1;
-  fuzz_reset();
+  fuzz_reset(false);  // the whole run is recorded, however long it takes
   const std::vector<uint8_t> &fw = firmware_image();
   memcpy(ROM, fw.data(), fw.size());
   if (!boot_bounded()) return 1;

@@ -56,13 +56,13 @@ void fuzz_init() {
 
 constexpr uint32_t SPARE = 0x5a5a5a5a;
 
-void fuzz_reset() {
+void fuzz_reset(bool timed) {
   machine_reset();
   set_scissor(0, 0, 1024, 512);  // the start-up box; machine_reset leaves GL alone
   RAM32[RAM_SIZE / 4] = SPARE;
   stop_requested = 0;
   alarm_rang = 0;
-  stop_timer(STOP_AFTER_SECONDS);
+  stop_timer(timed ? STOP_AFTER_SECONDS : 0);
 }
 
 static void broken(const char *rule, long value) {

@@ -17,7 +17,8 @@ void fuzz_init();
 // Before every input: machine_reset(), the start-up scissor box, a known
 // value in the spare word after RAM, and a timer of CPU time that requests a
 // stop (stop_requested, as SIGINT does) when the input runs for long.
-void fuzz_reset();
+// timed false: no timer (a recording run that may take as long as it needs).
+void fuzz_reset(bool timed = true);
 
 // After every input the stop timer is cleared (inputs it stopped are counted
 // and their number printed at exit), then what the sanitizers cannot see: the spare word after RAM
