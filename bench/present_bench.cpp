@@ -29,8 +29,10 @@
 #include "drawing/display.h"
 #include "drawing/drawing.h"
 #include "drawing/vram.h"
+#include "drawing/window.h"
 #include "driver/init.h"
 #include "driver/machine.h"
+#include "gpu/dma.h"
 #include "gpu/gpu.h"
 #include "xvfb.h"
 

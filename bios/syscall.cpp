@@ -4,8 +4,9 @@
 
 #include <cstdio>
 
-#include "driver/init.h"
 #include "driver/machine.h"
+#include "driver/quit.h"
+#include "peripherals/pad.h"
 
 static void trace_call(const char *table) {
   if (debug_flag & DBG_BIOS)
@@ -75,3 +76,5 @@ uint32_t appelle(uint32_t target) {
   }
   return saute;
 }
+
+void syscall_reset() { saute = 0; }

@@ -7,6 +7,9 @@
 // the call was answered here and pc0 already holds the return address.
 uint32_t appelle(uint32_t target);
 
+// Forgets the last answer (saute).
+void syscall_reset();
+
 void sys_a0(uint32_t function);
 void sys_b0(uint32_t function);
 void sys_c0();

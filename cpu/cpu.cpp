@@ -1,5 +1,5 @@
-// R3000A interpreter: branch delay slots kept in na/nb/nc, every taken jump
-// offered to the firmware call layer once its delay slot has run.
+// R3000A interpreter, the reference backend: the rules of cpu.h applied
+// after every instruction, the memory operations of memio.h inlined.
 //
 // Threaded dispatch: each instruction's handler ends with its own copy of the
 // common tail, the next fetch and the jump to the next handler, so the host
@@ -8,10 +8,9 @@
 
 #include <cstdio>
 
-#include "bios/syscall.h"
 #include "cpu/dasm.h"
 #include "cpu/memio.h"
-#include "driver/init.h"
+#include "driver/quit.h"
 #include "gte/gte.h"
 
 #define OP (w >> 26)
@@ -61,7 +60,6 @@ COLD static void regimm_invalid(uint32_t w) { invalid("%u: Invalid regimm opcode
 
 // Kept out of execute(), which inlines everything else it calls.
 [[gnu::noinline]] static void cop2(uint32_t w) { gte_opcode(w); }
-[[gnu::noinline]] static uint32_t firmware_call(uint32_t target) { return appelle(target); }
 
 COLD static void cop1(uint32_t w) { printf("%u: Invalid FPU opcode !!!!\n", w & 0x3f); }
 
@@ -101,9 +99,10 @@ static uint32_t swr(uint32_t r, uint32_t m, uint32_t n) {
 // are inlined into the handlers.
 //
 // Meanwhile pc0 lives in pc and nstp is base - n + 1; CALL() writes both back
-// for the callee, which may read or move them (the firmware call layer and the
-// CD-ROM stub set pc0), and takes them up again after it. pend is false only
-// while na and nc are both 0, which spares most tails from reading them.
+// for the callee, which may read them or leave something pending (the CD-ROM
+// stub enters the exception handler), and takes them up again after it. pend
+// is false only while na, nc and ne are all 0, which spares most tails from
+// reading them.
 [[gnu::flatten]] static void execute(uint32_t w, int32_t n) {
   // clang-format off
   static const void *const ops[64] = {  // by op
@@ -130,7 +129,7 @@ static uint32_t swr(uint32_t r, uint32_t m, uint32_t n) {
   uint32_t pc = pc0, base = nstp + n;
   bool pend = nc | na;
 #define SAVE (pc0 = pc, nstp = base - n + 1)
-#define LOAD (pc = pc0, base = nstp + n - 1, pend = nc | na)
+#define LOAD (pc = pc0, base = nstp + n - 1, pend = nc | na | ne)
 #define CALL(...) \
   do {            \
     SAVE;         \
@@ -146,38 +145,21 @@ static uint32_t swr(uint32_t r, uint32_t m, uint32_t n) {
     if (OP == 0) goto *special[FUNCT]; \
     goto *ops[OP];                     \
   } while (0)
-// The common tail, then the next instruction: r0 forced back to 0, pc0 + 4;
-// after a delay slot the pending jump, unless a firmware call was answered;
-// after a jump request, the delay slot is armed.
-#define NEXT                                          \
-  do {                                                \
-    gpr[0] = 0;                                       \
-    pc += 4;                                          \
-    if (pend) [[unlikely]] {                          \
-      if (nc) {                                       \
-        if (nb == 0xa0 || nb == 0xb0 || nb == 0xc0) { \
-          uint32_t answered;                          \
-          CALL(answered = firmware_call(nb));         \
-          if (!answered) pc = nb;                     \
-        } else {                                      \
-          saute = 0;                                  \
-          pc = nb;                                    \
-        }                                             \
-        nc = 0;                                       \
-      }                                               \
-      if (na) {                                       \
-        nc = 1;                                       \
-        na = 0;                                       \
-      }                                               \
-      pend = nc;                                      \
-    }                                                 \
-    if (--n == 0) {                                   \
-      pc0 = pc;                                       \
-      nstp = base; /* base - n */                     \
-      return;                                         \
-    }                                                 \
-    w = oc = fetch(pc);                               \
-    DISPATCH;                                         \
+// The common tail, then the next instruction: r0 forced back to 0, pc0 + 4,
+// and when something is pending the rest of the tail (delay_slot_step).
+#define NEXT                          \
+  do {                                \
+    gpr[0] = 0;                       \
+    pc += 4;                          \
+    if (pend) [[unlikely]]            \
+      CALL(delay_slot_step());        \
+    if (--n == 0) {                   \
+      pc0 = pc;                       \
+      nstp = base; /* base - n */     \
+      return;                         \
+    }                                 \
+    w = oc = fetch(pc);               \
+    DISPATCH;                         \
   } while (0)
 
   DISPATCH;
@@ -192,7 +174,7 @@ static uint32_t swr(uint32_t r, uint32_t m, uint32_t n) {
   fn(0x07): rd = static_cast<uint32_t>(srt >> (rs & 31)); NEXT;     // SRAV
   fn(0x08): JUMP(rs); NEXT;                                         // JR
   fn(0x09): rd = LINK; JUMP(rs); NEXT;                              // JALR: rs read after rd
-  fn(0x0c): cp0[14] = pc; cp0[13] = 0x20; pc = 0x7c; NEXT;          // SYSCALL: the tail adds 4, handler at 0x80
+  fn(0x0c): CALL(exception_entry(CAUSE_SYSCALL, pc)); NEXT;        // SYSCALL: epc is its own address
   fn(0x0d): CALL(brk());                                            // BREAK
   fn(0x10): rd = HI; NEXT;                                          // MFHI
   fn(0x11): HI = rs; NEXT;                                          // MTHI
@@ -263,8 +245,9 @@ static uint32_t swr(uint32_t r, uint32_t m, uint32_t n) {
 
 void opcode(uint32_t w) { execute(w, 1); }
 
-void run_instructions(int32_t n) {
-  if (n <= 0) return;
+static void interpret(int32_t n) {
   oc = fetch(pc0);
   execute(oc, n);
 }
+
+const cpu_backend interpreter = {"interpreter", interpret};

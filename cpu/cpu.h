@@ -1,4 +1,6 @@
-// The R3000A interpreter, the firmware boot run and the multiply helpers.
+// The R3000A as the rest of the machine sees it: the rules that every CPU
+// backend follows, one function each; the backends behind one small
+// interface; the firmware boot run and the multiply helpers.
 #pragma once
 
 #include <cstdint>
@@ -6,19 +8,14 @@
 
 #include "driver/machine.h"
 
-// Executes one instruction; word must be the one fetched at pc0.
-void opcode(uint32_t word);
+// ---- the rules ---------------------------------------------------------------
 
-// HI:LO = the exact 64-bit product, signed and unsigned.
-void r3k_mult(int32_t a, int32_t b);
-void r3k_multu(uint32_t a, uint32_t b);
+constexpr uint32_t EXC_VECTOR = 0x80;     // the exception handler, in RAM
+constexpr uint32_t CAUSE_SYSCALL = 0x20;  // cp0 13 after SYSCALL
+constexpr uint32_t SHELL_ENTRY = 0x80030000;  // the boot run ends when the firmware gets here
 
-// Runs the firmware from pc0 until pc0 reaches 0x80030000, then resets nstp and
-// sets the default vblank counter location.
-void bootrom();
-
-// The instruction fetch of the run loops: ROM above 0xafffffff, else RAM,
-// with no hooks and no failure.
+// The instruction fetch: ROM above 0xafffffff, else RAM, with no hooks and
+// no failure.
 inline uint32_t fetch(uint32_t pc) {
   if (pc > 0xafffffff) [[unlikely]]
     return ROM32[(pc & 0x7ffff) >> 2];  // the firmware, at boot
@@ -27,5 +24,93 @@ inline uint32_t fetch(uint32_t pc) {
   return w;
 }
 
-// Fetches and executes n instructions (none when n <= 0).
-void run_instructions(int32_t n);
+// The firmware's call entries: a jump there is offered to the call layer.
+inline bool firmware_entry(uint32_t target) { return target == 0xa0 || target == 0xb0 || target == 0xc0; }
+
+// The firmware call layer's answer to a jump to an entry (appelle): pc0 is
+// left at the return address when the call was answered, at target when the
+// firmware's own code is to run. Needs pc0 and nstp exact (traces read them).
+// Kept out of line: backends reach it rarely.
+[[gnu::noinline]] void firmware_call(uint32_t target);
+
+// Exception entry (SYSCALL, the CD-ROM stub's pseudo-interrupt), raised by
+// the instruction at pc0 while it runs: cp0 13 = cause, cp0 14 = epc, and
+// the instruction's successor becomes the vector (delay_slot_step). A jump
+// pending from the instruction before still goes first, as it does after
+// any delay slot.
+inline void exception_entry(uint32_t cause, uint32_t epc) {
+  cp0[13] = cause;
+  cp0[14] = epc;
+  ne = 1;
+}
+
+// The end of an instruction that left something pending (na, nc or ne set),
+// after r0 is cleared. pc0 is the address after the instruction on entry
+// and the next instruction's on return; nstp must be exact.
+//   ne: an exception was entered: the successor is the vector;
+//   nc: the instruction was a delay slot: the jump to nb is taken, a jump to
+//       a firmware entry first offered to the call layer (firmware_call);
+//   na: the instruction requested a jump: its delay slot is armed.
+inline void delay_slot_step() {
+  if (ne) {
+    ne = 0;
+    pc0 = EXC_VECTOR;
+  }
+  if (nc) {
+    if (firmware_entry(nb)) {
+      firmware_call(nb);
+    } else {
+      saute = 0;
+      pc0 = nb;
+    }
+    nc = 0;
+  }
+  if (na) {
+    nc = 1;
+    na = 0;
+  }
+}
+
+// ---- the backends ----------------------------------------------------------------
+
+// A way of running guest instructions. Every backend fetches with fetch(),
+// follows the rules above after every instruction and goes through the memory
+// operations of cpu/memio.h, so that all of them leave the machine in the same
+// state after the same count.
+struct cpu_backend {
+  const char *name;
+  void (*run)(int32_t n);  // runs n >= 1 instructions from pc0; nstp counts them
+};
+
+extern const cpu_backend interpreter;  // the reference
+
+// Every backend this build has, the interpreter first; nullptr ends the list.
+extern const cpu_backend *const cpu_backends[];
+
+// The backend the machine runs on (the interpreter unless one is selected).
+inline const cpu_backend *cpu = &interpreter;
+
+// Selects the backend of that name; false, and nothing changed, when there is none.
+bool select_cpu(const char *name);
+
+// Runs n instructions on the selected backend (none when n <= 0).
+inline void run_instructions(int32_t n) {
+  if (n > 0) cpu->run(n);
+}
+
+// ---- the interpreter, the boot run, the multiplies ------------------------------
+
+// Executes one instruction with the interpreter; word must be the one fetched at pc0.
+void opcode(uint32_t word);
+
+// HI:LO = the exact 64-bit product, signed and unsigned.
+void r3k_mult(int32_t a, int32_t b);
+void r3k_multu(uint32_t a, uint32_t b);
+
+// Runs the firmware from pc0 until pc0 reaches SHELL_ENTRY, then resets nstp
+// and sets the default vblank counter location. Ends the program on a stop
+// request (looked at every STOP_CHECK_INTERVAL instructions).
+void bootrom();
+
+// Puts the registers, the delay-slot state and the instruction count back to 0.
+void cpu_reset();

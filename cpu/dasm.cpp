@@ -107,3 +107,5 @@ char *dasm(uint32_t w) {
   snprintf(distring + len, sizeof distring - len, "%.32s", text);  // at most 32 characters of operands
   return distring;
 }
+
+void dasm_reset() { memset(distring, 0, sizeof distring); }

@@ -3,9 +3,10 @@
 #include "cpu/memio.h"
 
 #include <cstdio>
+#include <cstring>
 
-#include "driver/init.h"
 #include "driver/machine.h"
+#include "driver/quit.h"
 #include "hardware/hwr.h"
 #include "peripherals/pad.h"
 
@@ -94,7 +95,10 @@ OUT_OF_LINE uint32_t rm_32u_other(uint32_t addr) {
 uint32_t rm_32u(uint32_t addr) {
   uint32_t m = addr & 0x1fffff;
   if (m == static_cast<uint32_t>(pad_buf)) pad_hook();
-  if (cacamode == 1 && m == static_cast<uint32_t>(V_Count) * 4) RAM32[m >> 2]++;  // m is in RAM
+  if (cacamode == 1 && m == static_cast<uint32_t>(V_Count) * 4) {  // m is in RAM
+    RAM32[m >> 2]++;
+    ram_written(m, 4);
+  }
   if (in_ram(addr)) return RAM32[m >> 2];
   return rm_32u_other(addr);
 }
@@ -115,8 +119,10 @@ OUT_OF_LINE void wm_8_other(uint32_t value, uint32_t addr) {
 void wm_8(uint32_t value, uint32_t addr) {
   if (!in_ram(addr))
     wm_8_other(value, addr);
-  else if (!isolated())
+  else if (!isolated()) {
     RAM[addr & 0x1fffff] = static_cast<uint8_t>(value);
+    ram_written(addr & 0x1fffff, 1);
+  }
 }
 
 OUT_OF_LINE void wm_16_other(uint32_t value, uint32_t addr) {
@@ -131,8 +137,10 @@ OUT_OF_LINE void wm_16_other(uint32_t value, uint32_t addr) {
 void wm_16(uint32_t value, uint32_t addr) {
   if (!in_ram(addr))
     wm_16_other(value, addr);
-  else if (!isolated())
+  else if (!isolated()) {
     RAM16[(addr & 0x1fffff) >> 1] = static_cast<uint16_t>(value);
+    ram_written(addr & 0x1ffffe, 2);
+  }
 }
 
 OUT_OF_LINE void wm_32_other(uint32_t value, uint32_t addr) {
@@ -147,8 +155,10 @@ OUT_OF_LINE void wm_32_other(uint32_t value, uint32_t addr) {
 void wm_32(uint32_t value, uint32_t addr) {
   if (!in_ram(addr))
     wm_32_other(value, addr);
-  else if (!isolated())
+  else if (!isolated()) {
     RAM32[(addr & 0x1fffff) >> 2] = value;
+    ram_written(addr & 0x1ffffc, 4);
+  }
 }
 
 uint32_t peek_32(uint32_t addr) {
@@ -157,4 +167,10 @@ uint32_t peek_32(uint32_t addr) {
   if (in_par(addr)) return PAR32[(addr & 0xffff) >> 2];
   if (in_hwr(addr)) return HRM32[(addr & 0xffff) >> 2];
   return 0;
+}
+
+void memory_reset() {
+  memset(RAM32, 0, sizeof RAM32);
+  memset(ROM32, 0, sizeof ROM32);
+  memset(PAR32, 0, sizeof PAR32);
 }

@@ -1,6 +1,34 @@
-// The firmware boot run and the exact 64-bit multiplies.
+// What every CPU backend shares: the out-of-line half of the rules, the list
+// of backends, the CPU's reset, the exact 64-bit multiplies and the firmware
+// boot run.
+#include <cstring>
+
+#include "bios/syscall.h"
 #include "cpu/cpu.h"
-#include "driver/init.h"
+#include "driver/quit.h"
+
+void firmware_call(uint32_t target) {
+  if (!appelle(target)) pc0 = target;  // answered: appelle has set the return address
+}
+
+const cpu_backend *const cpu_backends[] = {&interpreter, nullptr};
+
+bool select_cpu(const char *name) {
+  for (const cpu_backend *const *b = cpu_backends; *b; b++)
+    if (!strcmp((*b)->name, name)) {
+      cpu = *b;
+      return true;
+    }
+  return false;
+}
+
+void cpu_reset() {
+  memset(gpr, 0, sizeof gpr);
+  memset(cp0, 0, sizeof cp0);
+  HI = LO = pc0 = oc = 0;
+  na = nb = nc = ne = 0;
+  nstp = 0;
+}
 
 void r3k_mult(int32_t a, int32_t b) {
   uint64_t p = static_cast<uint64_t>(static_cast<int64_t>(a) * b);
@@ -14,17 +42,13 @@ void r3k_multu(uint32_t a, uint32_t b) {
   LO = static_cast<uint32_t>(p);
 }
 
-// As often as the frame loop looks at a stop request: every 16384 instructions.
-constexpr uint32_t STOP_CHECK_MASK = 0x3fff;
-
 void bootrom() {
-  oc = fetch(pc0);
   for (uint32_t n = 1;; n++) {
-    opcode(oc);
-    oc = fetch(pc0);
-    if (pc0 == 0x80030000) break;
-    if ((n & STOP_CHECK_MASK) == 0 && stop_requested) quit();  // a firmware that never gets there
+    run_instructions(1);
+    if (pc0 == SHELL_ENTRY) break;
+    if (n % STOP_CHECK_INTERVAL == 0) stop_point();  // a firmware that never gets there
   }
+  oc = fetch(pc0);  // fetched, not executed
   nstp = 0;
   V_Count = 0x1e767;  // RAM offset 0x79d9c
 }

@@ -1,17 +1,11 @@
-// GL context over glbuf (VRAM), the X11 window and frame presentation.
+// The off-screen GL context over glbuf (VRAM) and its start state.
 #include "drawing/drawing.h"
 
 #include <GL/gl.h>
 #include <GL/osmesa.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <poll.h>
-#include <sys/time.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 // gcc says __SANITIZE_ADDRESS__ under AddressSanitizer, clang __has_feature
 #if defined(__SANITIZE_ADDRESS__)
 #define TIXA_ASAN 1
@@ -24,285 +18,19 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "drawing/display.h"
-#include "drawing/prims.h"
 #include "drawing/vram.h"
-#include "driver/init.h"
-#include "driver/machine.h"
 
-Display *Dsp;
-Window Wnd;
+static OSMesaContext osmc;
 
-namespace {
-
-constexpr int VW = 1024, VH = 512;  // VRAM in pixels
-
-OSMesaContext osmc;
-
-int Scr;
-GC gc;           // the screen's default GC
-XEvent E;        // the first Expose of a new window
-XImage *ximage;  // the converted frame; its data is XBuf
-uint8_t *XBuf;   // rows of ximage->bytes_per_line bytes
-Atom wm_protocols, wm_delete;
-bool told_no_display;  // the no-display line is printed once
-bool told_depth;
-int repeat_saved = -1;  // auto-repeat before the first window switched it off: 1 on, 0 off
-
-int nf;                    // frames since the last title update, 0-19
-long init_sec, init_usec;  // time of day of the last title update
-
-int fps_option = -1;
-timespec last_frame;  // when the previous presented frame was due
-
-// How a buffer pixel (R, G, B bytes, alpha ignored) becomes an image pixel.
-enum class Conv {
-  none,   // a visual we cannot fill: the window stays black
-  rgb32,  // R << 16 | G << 8 | B in 32 bits
-  bgr24,  // bytes B, G, R
-  rgb16,  // (R >> 3) << 11 | (G >> 3) << 6 | B >> 3; bit 5 stays 0
-  rgb15,  // (R >> 3) << 10 | (G >> 3) << 5 | B >> 3
-  grey8,  // (R + G + B) / 3, an index into the grey colormap
-  masks,  // any other true-colour layout, from the visual's masks
-};
-Conv conv;
-struct Channel {
-  int shift, bits;
-};
-Channel channels[3];  // red, green, blue for Conv::masks
-
-// ---- X errors: reported, never fatal --------------------------------------------
-
-int on_x_error(Display *d, XErrorEvent *e) {
-  static int told;
-  if (told++ < 3) {
-    char text[128];
-    XGetErrorText(d, e->error_code, text, sizeof text);
-    printf("# Tixa # X error: %s (request %d)\n", text, e->request_code);
-  }
-  return 0;
+// What the primitives may find: they switch on what they use and off again.
+static void start_state() {
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_NOTEQUAL, 0.0);
+  glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+  glScissor(0, 0, VRAM_W, VRAM_H);
 }
-
-int on_x_io_error(Display *) {
-  Dsp = nullptr;  // nothing more may be sent on it
-  printf("# Tixa # Lost the connection to the X display\n");
-  quit();
-}
-
-// ---- window ------------------------------------------------------------------------
-
-// The first Expose, waited for at most 2 s and not past a stop request.
-void wait_first_expose() {
-  timespec start, now;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
-    if (XCheckWindowEvent(Dsp, Wnd, ExposureMask, &E) || stop_requested) return;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (ms >= 2000) return;
-    pollfd p = {ConnectionNumber(Dsp), POLLIN, 0};
-    poll(&p, 1, static_cast<int>(std::min(2000 - ms, 50L)));
-  }
-}
-
-void restore_autorepeat() {
-  if (Dsp && repeat_saved == 1) XAutoRepeatOn(Dsp);
-}
-
-int bits_of(unsigned long mask) { return __builtin_popcountl(mask); }
-int shift_of(unsigned long mask) { return mask ? __builtin_ctzl(mask) : 0; }
-
-// True-colour layouts with a conversion of their own; others go by the masks.
-struct Layout {
-  int bpp;
-  unsigned long red, green, blue;
-  Conv conv;
-};
-const Layout layouts[] = {
-    {32, 0xff0000, 0x00ff00, 0x0000ff, Conv::rgb32},  // depth 24 on most servers
-    {24, 0xff0000, 0x00ff00, 0x0000ff, Conv::bgr24},
-    {16, 0x00f800, 0x0007e0, 0x00001f, Conv::rgb16},
-    {16, 0x007c00, 0x0003e0, 0x00001f, Conv::rgb15},
-};
-
-void choose_conversion(const Visual *vis, int depth) {
-  const int bpp = ximage->bits_per_pixel;
-  const unsigned long m[3] = {vis->red_mask, vis->green_mask, vis->blue_mask};
-  conv = Conv::none;
-  if (vis->c_class == TrueColor || vis->c_class == DirectColor) {
-    if (bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32) conv = Conv::masks;
-    for (const Layout &l : layouts)
-      if (l.bpp == bpp && l.red == m[0] && l.green == m[1] && l.blue == m[2]) conv = l.conv;
-    for (int i = 0; i < 3; i++) channels[i] = Channel{shift_of(m[i]), bits_of(m[i])};
-  } else if ((vis->c_class == PseudoColor || vis->c_class == GrayScale) && depth == 8 && bpp == 8) {
-    conv = Conv::grey8;
-  }
-  if (conv == Conv::none)
-    printf("# Tixa # This screen's visual (class %d, depth %d) is not supported: the window stays black\n",
-           vis->c_class, depth);
-  if (!told_depth && colordepth != depth && colordepth != bpp) {
-    told_depth = true;
-    printf("# Tixa # -X %d does not fit this screen (depth %d, %d bits per pixel): using its own format\n",
-           colordepth, depth, bpp);
-  }
-}
-
-// Pixel values are grey levels: entry i is grey i << 8.
-void grey_colormap(Visual *vis) {
-  Colormap cmap = XCreateColormap(Dsp, Wnd, vis, AllocAll);
-  XSetWindowColormap(Dsp, Wnd, cmap);
-  XColor colors[256];
-  for (int i = 0; i < 256; i++) {
-    colors[i].pixel = static_cast<unsigned long>(i);
-    colors[i].red = colors[i].green = colors[i].blue = static_cast<unsigned short>(i << 8);
-    colors[i].flags = DoRed | DoGreen | DoBlue;
-  }
-  XStoreColors(Dsp, cmap, colors, 256);
-}
-
-// ---- frame ------------------------------------------------------------------------
-
-void set_title(const char *text) { XStoreName(Dsp, Wnd, text); }
-
-void update_title() {
-  timeval tv;
-  gettimeofday(&tv, nullptr);
-  double elapsed =
-      static_cast<double>(tv.tv_usec - init_usec) / 1000000.0 + static_cast<double>(tv.tv_sec - init_sec);
-  float fps = elapsed > 0 ? static_cast<float>(20.0 / elapsed) : 0.0f;
-  init_sec = tv.tv_sec;
-  init_usec = tv.tv_usec;
-  char title[80];
-  snprintf(title, sizeof title, "Tixa -- %ux%u -- %.1f FPS", static_cast<unsigned>(width),
-           static_cast<unsigned>(height), static_cast<double>(fps));
-  set_title(title);
-}
-
-// The display rectangle is linear in glbuf: a row that passes x = 1023 goes
-// on at the start of the next VRAM line; past the last line it is black.
-template <class Store>
-void convert(Store store) {
-  for (int r = 0; r < height; r++) {
-    uint8_t *row = XBuf + static_cast<long>(r) * ximage->bytes_per_line;
-    long l0 = (static_cast<long>(dofs_y) + r) * VW + dofs_x;
-    // columns [c0, c1) lie inside glbuf
-    int c0 = static_cast<int>(std::clamp<long>(-l0, 0, width));
-    int c1 = static_cast<int>(std::clamp<long>(VW * VH - l0, c0, width));
-    int c = 0;
-    for (; c < c0; c++) store(row, c, 0u);
-    for (; c < c1; c++) store(row, c, glbuf[l0 + c]);
-    for (; c < width; c++) store(row, c, 0u);
-  }
-}
-
-inline uint32_t red(uint32_t p) { return p & 0xff; }
-inline uint32_t green(uint32_t p) { return p >> 8 & 0xff; }
-inline uint32_t blue(uint32_t p) { return p >> 16 & 0xff; }
-
-uint32_t by_masks(uint32_t p) {
-  const uint32_t c[3] = {red(p), green(p), blue(p)};
-  uint32_t v = 0;
-  for (int i = 0; i < 3; i++) {
-    int bits = channels[i].bits;
-    uint32_t x = bits <= 8 ? c[i] >> (8 - bits) : c[i] << (bits - 8);
-    v |= x << channels[i].shift;
-  }
-  return v;
-}
-
-void convert_frame() {
-  switch (conv) {
-    case Conv::rgb32:
-      convert([](uint8_t *row, int c, uint32_t p) {
-        reinterpret_cast<uint32_t *>(row)[c] = red(p) << 16 | green(p) << 8 | blue(p);
-      });
-      break;
-    case Conv::bgr24:
-      convert([](uint8_t *row, int c, uint32_t p) {
-        row[3 * c] = static_cast<uint8_t>(blue(p));
-        row[3 * c + 1] = static_cast<uint8_t>(green(p));
-        row[3 * c + 2] = static_cast<uint8_t>(red(p));
-      });
-      break;
-    case Conv::rgb16:
-      convert([](uint8_t *row, int c, uint32_t p) {
-        reinterpret_cast<uint16_t *>(row)[c] =
-            static_cast<uint16_t>((red(p) >> 3) << 11 | (green(p) >> 3) << 6 | blue(p) >> 3);
-      });
-      break;
-    case Conv::rgb15:
-      convert([](uint8_t *row, int c, uint32_t p) {
-        reinterpret_cast<uint16_t *>(row)[c] =
-            static_cast<uint16_t>((red(p) >> 3) << 10 | (green(p) >> 3) << 5 | blue(p) >> 3);
-      });
-      break;
-    case Conv::grey8:
-      convert([](uint8_t *row, int c, uint32_t p) {
-        row[c] = static_cast<uint8_t>((red(p) + green(p) + blue(p)) / 3);
-      });
-      break;
-    case Conv::masks:
-      switch (ximage->bits_per_pixel) {
-        case 8:
-          convert([](uint8_t *row, int c, uint32_t p) { row[c] = static_cast<uint8_t>(by_masks(p)); });
-          break;
-        case 16:
-          convert([](uint8_t *row, int c, uint32_t p) {
-            reinterpret_cast<uint16_t *>(row)[c] = static_cast<uint16_t>(by_masks(p));
-          });
-          break;
-        case 24:
-          convert([](uint8_t *row, int c, uint32_t p) {
-            uint32_t v = by_masks(p);
-            for (int k = 0; k < 3; k++) row[3 * c + k] = static_cast<uint8_t>(v >> (8 * k));
-          });
-          break;
-        default:
-          convert(
-              [](uint8_t *row, int c, uint32_t p) { reinterpret_cast<uint32_t *>(row)[c] = by_masks(p); });
-          break;
-      }
-      break;
-    case Conv::none: break;
-  }
-}
-
-// Closing from the window manager ends the run; exposures and focus changes
-// are dropped (the whole frame is put every frame). Key events stay for the pad.
-void window_events() {
-  if (XEventsQueued(Dsp, QueuedAfterReading) == 0) return;
-  XEvent ev;
-  while (XCheckTypedWindowEvent(Dsp, Wnd, ClientMessage, &ev)) {
-    if (ev.xclient.message_type == wm_protocols && static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete) {
-      printf("# Tixa # Window closed\n");
-      quit();
-    }
-  }
-  while (XCheckWindowEvent(Dsp, Wnd, ExposureMask | FocusChangeMask, &ev)) {
-  }
-}
-
-long long ns_of(const timespec &t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
-
-// Waits until the next frame is due; a frame late by more than a period
-// starts the rhythm again instead of hurrying to catch up.
-void pace() {
-  int fps = fps_option >= 0 ? fps_option : (force_pal && (screen_mode & 0x08)) ? 50 : 60;
-  if (fps <= 0) return;
-  long long period = 1000000000LL / fps;
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  long long due = ns_of(last_frame) + period, t = ns_of(now);
-  if (due <= t) {
-    last_frame =
-        t - due > period ? now : timespec{static_cast<time_t>(due / 1000000000LL), due % 1000000000LL};
-    return;
-  }
-  last_frame = timespec{static_cast<time_t>(due / 1000000000LL), due % 1000000000LL};
-  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &last_frame, nullptr);  // a signal cuts it short
-}
-
-}  // namespace
 
 void initglstuff() {
   if (osmc) return;
@@ -315,157 +43,16 @@ void initglstuff() {
   __lsan::ScopedDisabler lives_until_exit;  // the context is never destroyed: not leaks
 #endif
   osmc = OSMesaCreateContext(GL_RGBA, nullptr);
-  OSMesaMakeCurrent(osmc, glbuf, GL_UNSIGNED_BYTE, VW, VH);
+  OSMesaMakeCurrent(osmc, glbuf, GL_UNSIGNED_BYTE, VRAM_W, VRAM_H);
   OSMesaPixelStore(OSMESA_Y_UP, 1);  // buffer row 0 is GL row 0
-  glDisable(GL_BLEND);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_ALPHA_TEST);
-  glAlphaFunc(GL_NOTEQUAL, 0.0);
-  glBlendFunc(GL_ONE, GL_SRC_ALPHA);
-  glScissor(0, 0, VW, VH);
+  start_state();
   vram_attach();
 }
 
 // An empty drawing area (bottom-right above or left of top-left) draws nothing.
 void set_scissor(int x, int y, int w, int h) { glScissor(x, y, std::max(w, 0), std::max(h, 0)); }
 
-void initscreen(uint32_t mode) {
-  mode &= 0xff;
-  cacamode = 0;
-  height = mode & 0x04 ? 480 : 240;
-  if (force_pal && (mode & 0x08)) height = mode & 0x04 ? 512 : 256;
-  static const int widths[4] = {256, 320, 512, 640};
-  width = mode & 0x40 ? 368 : widths[mode & 3];
-  if (mode == screen_mode) return;
-  if (screen_mode != 0xff) closescreen();
-  if (debug_flag & DBG_GPU)
-    printf("# Tixa # gmode=%2.2x --> Opening %u x %u Window\n", mode, static_cast<unsigned>(width),
-           static_cast<unsigned>(height));
-  openXwindow(width, height);
-  screen_mode = static_cast<uint8_t>(mode);
-}
-
-void openXwindow(int w, int h) {
-  Dsp = XOpenDisplay(nullptr);
-  if (!Dsp) {
-    if (!told_no_display) printf("# Tixa # No display: running without a window\n");
-    told_no_display = true;
-    return;
-  }
-  XSetErrorHandler(on_x_error);
-  XSetIOErrorHandler(on_x_io_error);
-  Scr = DefaultScreen(Dsp);
-  gc = DefaultGC(Dsp, Scr);
-  Wnd = XCreateSimpleWindow(Dsp, RootWindow(Dsp, Scr), 0, 0, static_cast<unsigned>(w),
-                            static_cast<unsigned>(h), 0, WhitePixel(Dsp, Scr), BlackPixel(Dsp, Scr));
-
-  XWMHints *wm = XAllocWMHints();
-  wm->flags = InputHint;
-  wm->input = True;
-  XSetWMHints(Dsp, Wnd, wm);
-  XFree(wm);
-  XSizeHints *size = XAllocSizeHints();  // fixed size: minimum = maximum
-  size->flags = PSize | PMinSize | PMaxSize;
-  size->width = size->min_width = size->max_width = size->base_width = w;
-  size->height = size->min_height = size->max_height = size->base_height = h;
-  XSetWMNormalHints(Dsp, Wnd, size);
-  XFree(size);
-  char title[40];
-  snprintf(title, sizeof title, "Tixa -- %ux%u --", static_cast<unsigned>(w), static_cast<unsigned>(h));
-  set_title(title);
-  wm_protocols = XInternAtom(Dsp, "WM_PROTOCOLS", False);
-  wm_delete = XInternAtom(Dsp, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(Dsp, Wnd, &wm_delete, 1);  // closing sends a message instead of killing the connection
-
-  XSelectInput(Dsp, Wnd, KeyPressMask | KeyReleaseMask | ExposureMask | FocusChangeMask);
-  XMapRaised(Dsp, Wnd);
-  XClearWindow(Dsp, Wnd);
-  if (repeat_saved < 0) {
-    XKeyboardState ks;
-    XGetKeyboardControl(Dsp, &ks);
-    repeat_saved = ks.global_auto_repeat == AutoRepeatModeOn;
-  }
-  XAutoRepeatOff(Dsp);  // server-wide: a held key gives one press and one release
-  wait_first_expose();
-
-  const int depth = DefaultDepth(Dsp, Scr);
-  Visual *vis = DefaultVisual(Dsp, Scr);
-  if (colordepth == 0) colordepth = depth;
-  // the image has the window's depth; its own row length and pixel size decide the buffer
-  ximage = XCreateImage(Dsp, vis, static_cast<unsigned>(depth), ZPixmap, 0, nullptr, static_cast<unsigned>(w),
-                        static_cast<unsigned>(h), 32, 0);
-  XBuf =
-      ximage ? static_cast<uint8_t *>(calloc(static_cast<size_t>(ximage->bytes_per_line) * h, 1)) : nullptr;
-  if (!XBuf) {
-    printf("# Tixa # No memory for a %dx%d frame image: frames are not shown\n", w, h);
-    if (ximage) XDestroyImage(ximage);
-    ximage = nullptr;
-    return;
-  }
-  ximage->byte_order = LSBFirst;  // pixels are stored as host words
-  ximage->data = reinterpret_cast<char *>(XBuf);
-  choose_conversion(vis, depth);
-  if (conv == Conv::grey8) grey_colormap(vis);
-}
-
-void closescreen() {
-  if (!Dsp) return;
-  restore_autorepeat();
-  XDestroyWindow(Dsp, Wnd);
-  XCloseDisplay(Dsp);
-  Dsp = nullptr;
-  if (ximage) XDestroyImage(ximage);  // frees XBuf too
-  ximage = nullptr;
-  XBuf = nullptr;
-}
-
-void redrawframe() {
-  if (screen_mode == 0xff) return;  // no display mode yet
-  if (!Dsp) return;                 // no window: frames are not presented
-  window_events();
-  if (!ximage) return;
-  if (nf == 20) nf = 0;
-  if (nf == 0) update_title();
-  nf++;
-  sync_display_area();
-  convert_frame();
-  XPutImage(Dsp, Wnd, gc, ximage, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  XFlush(Dsp);
-  pace();
-}
-
-// The part up to x = 1023 and, when the rows wrap, their continuation on the
-// next lines; nothing past the last line.
-void sync_display_area() {
-  if (dofs_x < 0 || dofs_x >= VW || dofs_y < 0) return vram_cpu_read(0, 0, VW, VH);
-  if (dofs_y >= VH) return;
-  int x = dofs_x, y = dofs_y, w0 = std::min(width, VW - x);
-  vram_cpu_read(x, y, w0, std::min(height, VH - y));
-  if (w0 < width) vram_cpu_read(0, y + 1, width - w0, std::min(height, VH - y - 1));
-}
-
-void set_frame_rate(int fps) { fps_option = fps; }
-
-int window_key(uint32_t *keysym) {
-  if (!Dsp || XQLength(Dsp) == 0) return 0;  // the frame reads the connection, not every pad read
-  XEvent ev;
-  if (!XCheckWindowEvent(Dsp, Wnd, KeyPressMask | KeyReleaseMask, &ev)) return 0;
-  *keysym = static_cast<uint32_t>(XLookupKeysym(&ev.xkey, 0)) & 0xffff;
-  return ev.type == KeyPress ? 1 : 2;
-}
-
-void finish_display() {
-  if (!Dsp) return;
-  restore_autorepeat();
-  XSync(Dsp, False);
-}
-
 void drawing_reset() {
-  closescreen();
-  repeat_saved = -1;
-  told_no_display = told_depth = false;
-  nf = 0;
-  init_sec = init_usec = 0;
-  fps_option = -1;
-  last_frame = timespec{};
+  if (osmc) start_state();
+  vram_reset();
 }

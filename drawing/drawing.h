@@ -1,42 +1,14 @@
-// The off-screen GL context over VRAM, the X11 window and frame presentation.
+// The off-screen GL context over VRAM that the primitives draw through.
 #pragma once
 
-#include <cstdint>
-
-// Creates the OSMesa context drawing into glbuf and sets the initial GL state
+// Creates the OSMesa context drawing into glbuf and sets the start GL state
 // (once; later calls do nothing).
 void initglstuff();
 
-// GP1 0x08 with this mode byte: sets width and height and (re)opens the
-// window when the mode changes.
-void initscreen(uint32_t mode);
+// Sets the GL scissor box (glScissor's arguments); an empty area draws nothing.
+void set_scissor(int x, int y, int w, int h);
 
-// Opens a display connection and a w x h window, and allocates the frame image.
-// Without a display it says so once and the program goes on without a window.
-void openXwindow(int w, int h);
-
-// Destroys the window and closes the display connection.
-void closescreen();
-
-// Presents one frame in the window; does nothing until a display mode is set
-// or while there is no window. Ends the program when the window was closed.
-void redrawframe();
-
-// Before the displayed area of glbuf is read: GL drawing over it comes in.
-void sync_display_area();
-
-// At most fps presented frames per second (0: no pacing; -1: 60, or 50 for a
-// PAL mode with -p).
-void set_frame_rate(int fps);
-
-// Takes at most one key event of the window, without waiting: 1 for a press,
-// 2 for a release (keysym gets the key's low 16 bits), 0 when none is pending
-// or there is no window. Events come in from the server once per presented frame.
-int window_key(uint32_t *keysym);
-
-// When the program ends: switches keyboard auto-repeat back on if the window
-// switched it off, and sends what is still buffered to the server.
-void finish_display();
-
-// Closes any window and forgets the frame counters and options (tests only).
+// Puts the GL state back to its start values (no blending, no scissor or
+// alpha test, the whole of VRAM as scissor box) and clears VRAM
+// (vram_reset). Without a context only the latter.
 void drawing_reset();

@@ -1,9 +1,7 @@
 // Pixel formats: buffer pixel <-> console pixel, texel fetch, colour arithmetic.
 #include "drawing/pixel.h"
 
-#include "driver/machine.h"
-
-constexpr uint32_t VRAM_PIXELS = 1024 * 512;  // glbuf elements; a power of two, so addresses wrap by mask
+#include "drawing/vram.h"
 
 uint32_t tthi(uint32_t p) {
   uint32_t r = (p & 0xff) >> 3, g = (p >> 11) & 0x1f, b = (p >> 19) & 0x1f;

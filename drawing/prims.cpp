@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int VW = 1024, VH = 512;  // VRAM in pixels
+constexpr int VW = VRAM_W, VH = VRAM_H;
 constexpr int64_t NPIX = int64_t{VW} * VH;
 
 struct Pos {

@@ -14,6 +14,3 @@ void fs_line();                                            // 0x40 flat line
 void gs_line(int semi);                                    // 0x50, 0x52 shaded line
 void tile();                                               // 0x60 rectangle
 void sprite(int fixed_w, int fixed_h, int semi, int raw);  // 0x64-0x7d
-
-// Sets the GL scissor box (glScissor's arguments).
-void set_scissor(int x, int y, int w, int h);

@@ -10,13 +10,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "drawing/drawing.h"
 #include "drawing/vram.h"
+#include "drawing/window.h"
 #include "driver/machine.h"
+#include "gpu/gpu.h"
 
 namespace {
 
-constexpr long VW = 1024, VH = 512;
+constexpr long VW = VRAM_W, VH = VRAM_H;
 
 // rgb holds w x h pixels of 3 bytes, top row first. Returns an error text or nullptr.
 const char *write_png(const char *path, int w, int h, const std::vector<uint8_t> &rgb) {

@@ -17,11 +17,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/machine.h"
 
 namespace {
 
-constexpr int VW = 1024, VH = 512;  // VRAM in pixels
+constexpr int VW = VRAM_W, VH = VRAM_H;
 constexpr int TILE = 16;            // one bit of gl_tiles per 16 x 16 pixels
 constexpr int TILE_ROWS = VH / TILE;
 static_assert(VW / TILE == 64, "one 64-bit word per tile row");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cpu/memio.h"
 #include "driver/machine.h"
 
 // Executable header fields (file offsets).
@@ -20,8 +21,8 @@ static uint32_t le32(const uint8_t *p) {
 static void read_into_ram(FILE *f, uint32_t off, uint32_t max) {
   uint32_t room = RAM_SIZE - off;
   if (max > room) max = room;
-  size_t got = fread(RAM + off, 1, max, f);
-  (void)got;  // a short file fills only what it has
+  size_t got = fread(RAM + off, 1, max, f);  // a short file fills only what it has
+  ram_written(off, static_cast<uint32_t>(got));
 }
 
 int loadbios(const char *path) {

@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "cpu/cpu.h"
-#include "drawing/drawing.h"
 #include "drawing/screenshot.h"
+#include "drawing/window.h"
 #include "driver/fileio.h"
+#include "driver/frame.h"
 #include "driver/init.h"
 #include "driver/machine.h"
 
@@ -64,6 +65,7 @@ static const char usage[] =
 static const char *bios_file = "bios";
 static const char *screenshot_file, *vram_file;
 static long frames_left = -1;  // --frames: frames still to run; -1 for no limit
+static int frame_rate = -1;    // --fps
 
 // The value of "--name=value", or nullptr when a is not that option.
 static const char *value_of(const char *a, const char *name) {
@@ -109,7 +111,7 @@ static void long_options(int argc, char **argv) {
     else if ((v = value_of(a, "--frames")))
       frames_left = count_of(a, v);
     else if ((v = value_of(a, "--fps")))
-      set_frame_rate(static_cast<int>(count_of(a, v)));
+      frame_rate = static_cast<int>(count_of(a, v));
     else
       printf("# Tixa # Unknown option %s ignored\n", a);
   }
@@ -134,6 +136,7 @@ static void at_end() {
 int main(int argc, char **argv) {
   long_options(argc, argv);
   initall();
+  set_frame_rate(frame_rate);
   at_quit(at_end);
   catch_signals();
   printf("# Tixa # Loading Bios in memory...");
@@ -148,15 +151,7 @@ int main(int argc, char **argv) {
   ncyc = static_cast<int32_t>(static_cast<uint32_t>(ncyc_user) * 1000u);
   if (frames_left == 0) frame_limit();
   for (;;) {
-    // run the frame in slices so that a signal is seen within a few thousand
-    // instructions, however large the budget and however much each one draws
-    constexpr int32_t SLICE = 0x4000;
-    for (int32_t left = ncyc; left > 0 && !stop_requested; left -= SLICE)
-      run_instructions(left < SLICE ? left : SLICE);
-    if (stop_requested) quit();
-    if (V_Count >= 0 && V_Count <= 0x7ffff) RAM32[V_Count]++;  // the guest's vblank counter
-    redrawframe();
-    if (debug_flag & DBG_GPU) printf("New frame\n");
+    run_frame();
     if (frames_left > 0 && --frames_left == 0) frame_limit();
     fflush(stdout);  // no system call when nothing is pending
   }

@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "cpu/cpu.h"
-#include "drawing/drawing.h"
-#include "drawing/prims.h"
+#include "driver/frame.h"
 #include "driver/machine.h"
+#include "gpu/gpu.h"
 
 #ifndef TIXA_FIRMWARE_IMAGE
 #define TIXA_FIRMWARE_IMAGE "bios"
@@ -58,9 +58,7 @@ constexpr uint32_t SPARE = 0x5a5a5a5a;
 
 void fuzz_reset(bool timed) {
   machine_reset();
-  set_scissor(0, 0, 1024, 512);  // the start-up box; machine_reset leaves GL alone
   RAM32[RAM_SIZE / 4] = SPARE;
-  stop_requested = 0;
   alarm_rang = 0;
   stop_timer(timed ? STOP_AFTER_SECONDS : 0);
 }
@@ -87,22 +85,13 @@ void fuzz_check() {
 }
 
 void run_frames(int frames, int32_t instructions_per_frame) {
-  constexpr int32_t SLICE = 1024;  // how often a stop request is looked at, as main does
   ncyc = instructions_per_frame;
-  for (int f = 0; f < frames; f++) {
-    for (int32_t left = ncyc; left > 0; left -= SLICE) {
-      if (stop_requested) quit();
-      run_instructions(left < SLICE ? left : SLICE);
-    }
-    if (V_Count >= 0 && V_Count <= 0x7ffff) RAM32[V_Count]++;  // as main's frame loop
-    redrawframe();
-    if (debug_flag & DBG_GPU) printf("New frame\n");
-  }
+  for (int f = 0; f < frames; f++) run_frame();
 }
 
 bool boot_bounded() {
   pc0 = 0xbfc00000;
-  stop_requested = 1;  // seen by the boot run every 16384 instructions (and after a GPU packet or DMA)
+  stop_requested = 1;  // seen by the boot run every STOP_CHECK_INTERVAL instructions (and after a GPU packet or DMA)
   bool reached = until_quit([] { bootrom(); });
   stop_requested = 0;
   return reached;

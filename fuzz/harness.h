@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "driver/init.h"
+#include "driver/quit.h"
 
 // Once per process: standard output to /dev/null (every print still runs;
 // TIXA_FUZZ_VERBOSE=1 keeps it), standard input from /dev/null, no X display,
 // the GL context and the start values (initall).
 void fuzz_init();
 
-// Before every input: machine_reset(), the start-up scissor box, a known
+// Before every input: machine_reset() (the GL start state with it), a known
 // value in the spare word after RAM, and a timer of CPU time that requests a
 // stop (stop_requested, as SIGINT does) when the input runs for long.
 // timed false: no timer (a recording run that may take as long as it needs).
@@ -39,13 +40,11 @@ bool until_quit(F f) {
   }
 }
 
-// The frame loop of main, with frames of ncyc instructions: the run (in
-// slices, ending in quit() on a stop request), the vblank counter,
-// redrawframe. ncyc is set here for the run.
+// frames frames of main's frame loop (run_frame), ncyc set here for the run.
 void run_frames(int frames, int32_t instructions_per_frame);
 
 // The boot run from 0xbfc00000 over what ROM holds, cut off by a stop
-// request (as from SIGTERM) after at most 16384 instructions: a firmware that
+// request (as from SIGTERM) after at most STOP_CHECK_INTERVAL instructions: a firmware that
 // never reaches the shell ends in quit(), as does one that sends a GPU packet
 // or starts a DMA during its boot. Returns false when it did.
 bool boot_bounded();

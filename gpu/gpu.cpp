@@ -1,39 +1,22 @@
 // GPU command layer: GP0 packet assembly and the drawing state, GP1 display
-// control, image transfers through GP0 and by DMA, VRAM-to-VRAM copies, and
-// the ordering-table clear.
+// control, image transfers through GP0 and VRAM-to-VRAM copies.
 #include "gpu/gpu.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "cpu/memio.h"
 #include "drawing/drawing.h"
 #include "drawing/pixel.h"
 #include "drawing/prims.h"
 #include "drawing/vram.h"
-#include "driver/init.h"
+#include "drawing/window.h"
 #include "driver/machine.h"
+#include "driver/quit.h"
 
 constexpr int32_t PAK_WORDS = sizeof pak / sizeof pak[0];
 
-enum : uint32_t {
-  DMA_GPU_CHCR_BUSY = 0x10ab,  // byte holding bit 24 of DMA2 CHCR (0x10a8)
-  DMA_OTC_CHCR_BUSY = 0x10eb,  // byte holding bit 24 of DMA6 CHCR (0x10e8)
-  DMA_VRAM2MEM = 0x01000200,   // DMA2 block, VRAM -> RAM
-  DMA_MEM2VRAM = 0x01000201,   // DMA2 block, RAM -> VRAM
-  DMA_LIST = 0x01000401,       // DMA2 linked list of packets
-  DMA_OTC_CLEAR = 0x11000002,  // DMA6 reverse clear of an ordering table
-  LIST_END = 0xffffff,         // next-field ending a packet list
-};
-
-// One guest store may start a transfer of millions of words, copy all of
-// VRAM or draw thousands of packets from a list: a stop request (SIGINT,
-// SIGTERM) is looked at after every packet, transfer and list node, so that it
-// ends the program within one such piece of work rather than at the end of
-// the instruction slice.
-static void stop_point() {
-  if (stop_requested) quit();
-}
+// One guest store may copy all of VRAM or draw a large primitive: a stop
+// request (SIGINT, SIGTERM) is looked at after every packet (stop_point).
 
 // clang-format off
 constexpr uint8_t NI = CPMAX_NONE;
@@ -59,14 +42,6 @@ const uint8_t cpmax[256] = {
 // clang-format on
 
 // ---- the image-transfer rectangle ------------------------------------------
-// Pixel i of the rectangle, in row order, is at column i mod w and row i / w
-// from its corner; positions wrap at the edges of VRAM.
-
-static uint32_t xfer_w() { return static_cast<uint32_t>(c2g_w) & 0xffff; }
-static uint32_t xfer_size() { return xfer_w() * (static_cast<uint32_t>(c2g_h) & 0xffff); }
-static uint32_t xfer_count() { return static_cast<uint32_t>(c2g_c); }  // held unsigned in c2g_c
-
-static uint32_t vram_index(uint32_t x, uint32_t y) { return (y & 511) * 1024 + (x & 1023); }
 
 // glbuf element of pixel i; x0 is the corner's column.
 static uint32_t xfer_pixel(uint32_t x0, uint32_t i) {
@@ -74,9 +49,8 @@ static uint32_t xfer_pixel(uint32_t x0, uint32_t i) {
   return vram_index(x0 + i % w, static_cast<uint32_t>(c2g_y) + i / w);
 }
 
-// Calls sync on the VRAM rectangles covering pixels first..first+n-1 of the
-// transfer rectangle: a partial row, a block of whole rows, a partial row.
-static void xfer_sync(void (*sync)(int, int, int, int), uint32_t x0, uint32_t first, uint32_t n) {
+// A partial row, a block of whole rows, a partial row.
+void xfer_sync(void (*sync)(int, int, int, int), uint32_t x0, uint32_t first, uint32_t n) {
   uint32_t w = xfer_w();
   if (n == 0 || w == 0) return;
   auto rect = [&](uint32_t col, uint32_t row, uint32_t cols, uint32_t rows) {
@@ -262,6 +236,22 @@ uint32_t gp0read() {
 
 // ---- GP1 --------------------------------------------------------------------
 
+void initscreen(uint32_t mode) {
+  mode &= 0xff;
+  cacamode = 0;
+  height = mode & 0x04 ? 480 : 240;
+  if (force_pal && (mode & 0x08)) height = mode & 0x04 ? 512 : 256;
+  static const int widths[4] = {256, 320, 512, 640};
+  width = mode & 0x40 ? 368 : widths[mode & 3];
+  if (mode == screen_mode) return;
+  if (screen_mode != 0xff) closescreen();
+  if (debug_flag & DBG_GPU)
+    printf("# Tixa # gmode=%2.2x --> Opening %u x %u Window\n", mode, static_cast<unsigned>(width),
+           static_cast<unsigned>(height));
+  openXwindow(width, height);
+  screen_mode = static_cast<uint8_t>(mode);
+}
+
 void gpufunc(uint32_t word) {
   if (debug_flag & DBG_GPU) printf("GP1 command %8.8x\n", word);
   uint32_t c = word >> 24;
@@ -279,126 +269,6 @@ void gpufunc(uint32_t word) {
       if (c > 8 && (debug_flag & DBG_GPU)) printf("GPU command %8.8x not implemented\n", word);
       break;
   }
-}
-
-// ---- GPU DMA (DMA2) ---------------------------------------------------------
-
-// n pixels between RAM from madr and the transfer rectangle from c2g_c on,
-// row by row past its last row if need be. RAM addresses wrap within RAM.
-static void dma_block(uint32_t madr, uint32_t n, bool to_vram) {
-  gp0mode = 0;
-  uint32_t w = xfer_w();
-  if (w == 0 || xfer_size() == 0) return;  // an empty rectangle takes nothing
-  uint32_t x0 = static_cast<uint32_t>(c2g_x), first = xfer_count(), base = madr & 0x1ffffe;
-  uint32_t col = first % w, row = first / w;
-  if (!to_vram) xfer_sync(vram_cpu_read, x0, first, n);
-  for (uint32_t i = 0; i < n; i++) {
-    uint32_t *pixel = &glbuf[vram_index(x0 + col, static_cast<uint32_t>(c2g_y) + row)];
-    uint16_t *half = &RAM16[((base + 2 * i) & 0x1ffffe) >> 1];
-    if (to_vram)
-      *pixel = hitt(*half);
-    else
-      *half = static_cast<uint16_t>(tthi(*pixel));
-    if (++col == w) {
-      col = 0;
-      row++;
-    }
-  }
-  if (to_vram) xfer_sync(vram_cpu_wrote, x0, first, n);
-  // Positions repeat every 512 rows: keep the count below that, so that it never overflows.
-  uint64_t period = static_cast<uint64_t>(w) * 512;
-  c2g_c = static_cast<int32_t>((static_cast<uint64_t>(first) + n) % period);
-}
-
-// A RAM word that starts a node in the list being walked; one bit per word.
-static uint8_t list_seen[RAM_SIZE / 4 / 8];
-
-// Returns true the second time the node at a is reached: the list is a cycle.
-static bool list_revisits(uint32_t a) {
-  uint32_t top = a >> 24;
-  if (top != 0x00 && top != 0x80 && top != 0xa0) return false;  // not RAM: only the first node can be
-  uint32_t k = (a & 0x1fffff) >> 2;
-  uint8_t bit = static_cast<uint8_t>(1u << (k & 7));
-  if (list_seen[k >> 3] & bit) return true;
-  list_seen[k >> 3] |= bit;
-  return false;
-}
-
-// A list whose nodes do not overlap delivers at most one word per word of
-// RAM. Overlapping nodes (a header among another node's words) feed the same
-// words again, up to 255 times each: 2^27 words from one store. Such a list
-// is cut off there too.
-constexpr uint32_t LIST_MAX_WORDS = RAM_SIZE / 4;
-
-// Packets linked by 24-bit next fields, each node's words fed to GP0 in order.
-// RAM does not change under the walk, so a node reached twice is a cycle: the
-// list is cut off there.
-static void dma_list(uint32_t madr) {
-  memset(list_seen, 0, sizeof list_seen);
-  uint32_t a = madr, nodes = 0, words = 0;
-  for (;;) {
-    if (list_revisits(a)) {
-      printf("GPU DMA linked list cut off after %u nodes\n", nodes);
-      return;
-    }
-    uint32_t header = rm_32u(a);
-    nodes++;
-    for (uint32_t k = header >> 24; k > 0; k--) {
-      if (words++ == LIST_MAX_WORDS) {
-        printf("GPU DMA linked list cut off after %u nodes\n", nodes);
-        return;
-      }
-      a += 4;
-      gp0write(rm_32u(a));
-    }
-    stop_point();
-    uint32_t next = header & 0xffffff;
-    if (next == LIST_END || next == 0) return;
-    a = next;
-  }
-}
-
-void gpudma(uint32_t madr, uint32_t bcr, uint32_t chcr) {
-  uint32_t n = (bcr >> 16) * 32;  // blocks of 32 halfwords; the low half is not used
-  switch (chcr) {
-    case DMA_VRAM2MEM:
-      if (debug_flag & DBG_DMA) printf("VRAM2MEM %8.8x,%8.8x\n", madr, bcr);
-      dma_block(madr, n, false);
-      break;
-    case DMA_MEM2VRAM:
-      if (debug_flag & DBG_DMA) printf("MEM2VRAM %8.8x,%8.8x\n", madr, bcr);
-      dma_block(madr, n, true);
-      break;
-    case DMA_LIST: dma_list(madr); break;
-    default:
-      if (debug_flag & DBG_DMA) printf("GPU DMA function %8.8x not impl...\n", chcr);
-      break;
-  }
-  HRM[DMA_GPU_CHCR_BUSY] &= 0xfe;  // transfer done
-  if (debug_flag & DBG_DMA) printf("DMA transfer OK\n");
-  stop_point();
-}
-
-// ---- ordering-table clear (DMA6) ---------------------------------------------
-
-// Most entries one clear writes: as many as RAM has words. The whole 32-bit
-// count would let one guest store run 2^32 stores; a larger table cannot fit
-// in RAM anyway. Below this cap no value stored equals a DMA start word, so a
-// table reaching into the register page never starts a transfer itself.
-constexpr uint32_t OTC_MAX_ENTRIES = RAM_SIZE / 4;
-
-// Each entry, from madr downwards, gets the physical address of the one below.
-void otcdma(uint32_t madr, uint32_t bcr, uint32_t chcr) {
-  if (chcr == DMA_OTC_CLEAR) {
-    if (debug_flag & DBG_DMA) printf("Clear Reverse stuff %u\n", bcr);
-    uint32_t top = madr & 0x1fffff;
-    uint32_t n = bcr < OTC_MAX_ENTRIES ? bcr : OTC_MAX_ENTRIES;
-    for (uint32_t i = 0; i < n; i++) wm_32(top - 4 * (i + 1), madr - 4 * i);
-  } else if (chcr != 0) {
-    printf("OTC DMA function %8.8x not impl...\n", chcr);
-  }
-  HRM[DMA_OTC_CHCR_BUSY] &= 0xfe;  // transfer done
-  stop_point();
 }
 
 // ---- VRAM to VRAM (GP0 0x80) ----------------------------------------------------
@@ -419,4 +289,15 @@ void moveimage() {
     for (uint32_t c = 0; c < w; c++) glbuf[vram_index(dx + c, dy + r)] = glbuf[vram_index(sx + c, sy + r)];
   vram_cpu_wrote(static_cast<int>(dx & 1023), static_cast<int>(dy & 511), static_cast<int>(w),
                  static_cast<int>(h));
+}
+
+void gpu_reset() {
+  memset(pak, 0, sizeof pak);
+  gp0mode = cp = cpnum = 0;
+  c2g_x = c2g_y = c2g_w = c2g_h = c2g_c = 0;
+  clip_x = clip_y = clip_w = clip_h = 0;
+  oxi = oyi = oxf = oyf = 0;
+  ofs_x = ofs_y = tp_x = tp_y = tp_pal = tx_pal = 0;
+  width = height = dofs_x = dofs_y = 0;
+  screen_mode = 0xff;
 }

@@ -5,9 +5,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
-#include "driver/init.h"
 #include "driver/machine.h"
+#include "driver/quit.h"
 
 // ---- register views by bit position (half 2n+1 is bits 16-31 of word n) ----
 
@@ -267,4 +268,9 @@ void gte_opcode(uint32_t w) {
     }
   printf("%x unknown GTE command at %8.8x\n", w & 0x1ffffff, pc0);
   quit();
+}
+
+void gte_reset() {
+  memset(gte_r1, 0, sizeof gte_r1);
+  memset(gte_r2, 0, sizeof gte_r2);
 }

@@ -3,6 +3,20 @@
 
 #include <cstdint>
 
+#include "driver/machine.h"
+
+inline uint32_t gte_r1[32];  // data registers
+inline uint32_t gte_r2[32];  // control registers
+
+inline int32_t *const IGTE_R1 = reinterpret_cast<int32_t *>(gte_r1);
+inline int32_t *const IGTE_R2 = reinterpret_cast<int32_t *>(gte_r2);
+inline int16_t *const SGTE_R1 = reinterpret_cast<int16_t *>(gte_r1);
+inline int16_t *const SGTE_R2 = reinterpret_cast<int16_t *>(gte_r2);
+inline uint8_t *const BGTE_R1 = reinterpret_cast<uint8_t *>(gte_r1);
+
+// Clears both register files.
+void gte_reset();
+
 // Executes one coprocessor-2 instruction word (transfer or command).
 void gte_opcode(uint32_t word);
 

@@ -3,9 +3,11 @@
 #include "hardware/hwr.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "cpu/memio.h"
 #include "driver/machine.h"
+#include "gpu/dma.h"
 #include "gpu/gpu.h"
 #include "peripherals/cdrom.h"
 
@@ -125,4 +127,9 @@ uint32_t hread_byte(uint32_t offset) {
     case CD_REQ: return r3r & 0xff;
     default: return HRM[offset];
   }
+}
+
+void hwr_reset() {
+  memset(HRM32, 0, sizeof HRM32);
+  dma1 = dma2 = r3r = 0;
 }

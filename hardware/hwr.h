@@ -25,9 +25,15 @@ enum : uint32_t {
   TRACE_LIMIT = 0x18ff,   // loads above are not traced
 };
 
+inline uint32_t dma1, dma2;  // latched DMA address and block words (one latch for both channels)
+inline uint32_t r3r;         // CD-ROM register 0x1803, alternates 0/2
+
 void hwrite(uint32_t value, uint32_t offset);       // 32-bit store
 void hwrite_word(uint32_t value, uint32_t offset);  // 16-bit store
 void hwrite_byte(uint32_t value, uint32_t offset);  // 8-bit store
 uint32_t hread(uint32_t offset);                    // 32-bit load
 uint32_t hread_word(uint32_t offset);               // 16-bit load
 uint32_t hread_byte(uint32_t offset);               // 8-bit load
+
+// Clears the page (scratchpad and registers) and the DMA and CD-ROM latches.
+void hwr_reset();

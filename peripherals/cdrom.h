@@ -5,3 +5,6 @@
 
 // A command byte stored at register 0x1801.
 void cdrom_command(uint32_t command);
+
+// Clears the flag that the no-operation command sets (cacamode).
+void cdrom_reset();

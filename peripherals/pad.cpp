@@ -2,7 +2,8 @@
 // buffer whenever the guest reads it, after at most one key of the window.
 #include "peripherals/pad.h"
 
-#include "drawing/drawing.h"
+#include "cpu/memio.h"
+#include "drawing/window.h"
 #include "driver/machine.h"
 
 static uint32_t JoyState = 0xffffffff;  // byte 0 first in guest memory; 0 = pressed
@@ -48,7 +49,13 @@ static void take_key() {
 void get_pad_buf() {
   if (screen_mode == 0xff) return;  // no window: nothing is written
   if (pad_init == 1 || pad_init == 2) take_key();
-  RAM32[(static_cast<uint32_t>(pad_buf) & 0x1fffff) >> 2] = JoyState;
+  uint32_t offset = static_cast<uint32_t>(pad_buf) & 0x1ffffc;
+  RAM32[offset >> 2] = JoyState;
+  ram_written(offset, 4);
 }
 
-void pad_reset() { JoyState = 0xffffffff; }
+void pad_reset() {
+  JoyState = 0xffffffff;
+  pad_init = 0;
+  pad_buf = 0x200000;
+}

@@ -20,6 +20,7 @@
 #include "drawing/vram.h"
 #include "driver/fileio.h"
 #include "encode.h"
+#include "gpu/dma.h"
 #include "gpu/gpu.h"
 #include "gpu_testing.h"
 

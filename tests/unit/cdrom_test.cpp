@@ -67,11 +67,10 @@ TEST_F(Cdrom, CommandsTraceUnderTheByteBitAndOnlyTheNopActs) {
       debug_flag = r.flags;
       std::vector<uint32_t> cp0_want(cp0, cp0 + 32);
       std::vector<uint8_t> page_want(HRM, HRM + 0x10000);
-      uint32_t pc_want = pc0;
-      if (r.command == 1) {
+      bool enters = r.command == 1;  // the exception handler, after the store
+      if (enters) {
         cp0_want[13] = 0x400;
         cp0_want[14] = 0x80012344;
-        pc_want = 0x7c;
         page_want[0x1070] = 0x85;  // set, not ORed into the pending bits
         page_want[0x1071] = 0x00;
       }
@@ -90,7 +89,8 @@ TEST_F(Cdrom, CommandsTraceUnderTheByteBitAndOnlyTheNopActs) {
           cdrom_command(r.command);
       });
       EXPECT_EQ(out, want_out);
-      EXPECT_EQ(hex(pc0), hex(pc_want));
+      EXPECT_EQ(hex(pc0), hex(0x80012340)) << "the store's own address until it ends";
+      EXPECT_EQ(ne, enters ? 1u : 0u) << "exception entered: the store's successor is the vector";
       EXPECT_EQ(cacamode, r.command == 1 ? 1u : 0u) << "cacamode";
       for (int i = 0; i < 32; i++) EXPECT_EQ(hex(cp0[i]), hex(cp0_want[i])) << "cp0 register " << i;
       EXPECT_EQ(hex(i_stat()), hex(page_want[0x1070] | page_want[0x1071] << 8 | 0xabcd0000u)) << "I_STAT";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "encode.h"
+#include "gte/gte.h"
 #include "testing.h"
 
 namespace {

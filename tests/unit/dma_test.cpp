@@ -10,6 +10,7 @@
 #include "drawing/drawing.h"
 #include "drawing/pixel.h"
 #include "drawing/vram.h"
+#include "gpu/dma.h"
 #include "gpu/gpu.h"
 #include "gpu_testing.h"
 

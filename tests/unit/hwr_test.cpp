@@ -11,6 +11,7 @@
 #include "cpu/cpu.h"
 #include "cpu/memio.h"
 #include "encode.h"
+#include "gpu/gpu.h"
 #include "testing.h"
 
 namespace {

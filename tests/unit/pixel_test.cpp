@@ -2,6 +2,7 @@
 // saturating sums.
 #include "drawing/pixel.h"
 
+#include "drawing/vram.h"
 #include "testing.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "cpu/cpu.h"
 #include "encode.h"
+#include "peripherals/pad.h"
 #include "testing.h"
 
 namespace {

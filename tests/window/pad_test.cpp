@@ -14,6 +14,8 @@
 #include "cpu/memio.h"
 #include "drawing/display.h"
 #include "drawing/drawing.h"
+#include "drawing/window.h"
+#include "gpu/gpu.h"
 #include "peripherals/pad.h"
 
 namespace {
@@ -22,8 +24,6 @@ class Pad : public Machine {
  protected:
   void SetUp() override {
     Machine::SetUp();
-    drawing_reset();
-    pad_reset();
     keyboard_ = XOpenDisplay(nullptr);
     ASSERT_NE(nullptr, keyboard_) << "no X server at DISPLAY";
     int event, error, major, minor;
@@ -32,8 +32,7 @@ class Pad : public Machine {
   void TearDown() override {
     for (KeySym s : held_) key(s, false);
     if (keyboard_) XCloseDisplay(keyboard_);
-    drawing_reset();
-    screen_mode = 0xff;
+    machine_reset();  // closes the window
   }
 
   // Opens the window (a display mode) with keyboard focus and sets up the

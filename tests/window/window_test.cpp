@@ -18,6 +18,8 @@
 #include "drawing/display.h"
 #include "drawing/drawing.h"
 #include "drawing/vram.h"
+#include "drawing/window.h"
+#include "gpu/gpu.h"
 
 namespace {
 
@@ -26,16 +28,11 @@ uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 
 class Presentation : public Machine {
  protected:
   void SetUp() override {
-    Machine::SetUp();
     initglstuff();
-    drawing_reset();
-    vram_reset();
+    Machine::SetUp();
     set_frame_rate(0);  // no pacing: the tests present frames back to back
   }
-  void TearDown() override {
-    drawing_reset();
-    screen_mode = 0xff;
-  }
+  void TearDown() override { machine_reset(); }  // closes the window
 
   static std::string title() {
     char *name = nullptr;
@@ -98,8 +95,7 @@ const ModeCase mode_cases[] = {
 TEST_F(Presentation, ModeGivesTheWindowItsSizeAndTitle) {
   for (const ModeCase &m : mode_cases) {
     SCOPED_TRACE("mode " + hex(m.mode) + (m.pal ? " with -p" : ""));
-    drawing_reset();
-    screen_mode = 0xff;
+    machine_reset();
     force_pal = m.pal;
     cacamode = 1;
     initscreen(m.mode);
@@ -237,8 +233,7 @@ TEST_F(Presentation, FrameShowsGlDrawing) {
 TEST_F(Presentation, AutoRepeatIsOffWhileTheWindowIsOpenAndRestoredAfter) {
   for (bool before : {true, false}) {
     SCOPED_TRACE(before ? "auto-repeat on before" : "auto-repeat off before");
-    drawing_reset();  // (puts back what an earlier window found)
-    screen_mode = 0xff;
+    machine_reset();  // (puts back what an earlier window found)
     Display *d = XOpenDisplay(nullptr);
     ASSERT_NE(nullptr, d);
     before ? XAutoRepeatOn(d) : XAutoRepeatOff(d);

@@ -1,0 +1,38 @@
+# check_no_platform(target): configuration fails when the target links a
+# library or when one of its sources, or a project header they include
+# (followed through further project headers), includes a GL, X11 or PNG
+# header. The core is the machine without its platform edges, and stays so.
+function(check_no_platform target)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(lib IN LISTS links interface_links)
+    if(lib)
+      message(FATAL_ERROR "${target} must link no library, but links ${lib}")
+    endif()
+  endforeach()
+
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(todo "")
+  foreach(src IN LISTS sources)
+    list(APPEND todo "${dir}/${src}")
+  endforeach()
+  set(seen "")
+  while(todo)
+    list(POP_FRONT todo file)
+    if(file IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${file}")
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "<(GL/[^>]*|X11/[^>]*|png\\.h)>")
+        message(FATAL_ERROR "${file} (part of ${target}) includes <${CMAKE_MATCH_1}>: "
+                            "platform code belongs in the raster or window libraries")
+      endif()
+      if(line MATCHES "\"([^\"]+)\"" AND EXISTS "${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_1}")
+        list(APPEND todo "${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

@@ -1,0 +1,14 @@
+// The window's entry points for a machine without one: linked instead of the
+// window (drawing/window.cpp) by tests, fuzz harnesses and benchmarks that
+// need none. Frames are not presented and the pad reads no keys, as when
+// there is no X display.
+#include "drawing/window.h"
+
+void openXwindow(int, int) {}
+void closescreen() {}
+void redrawframe() {}
+void sync_display_area() {}
+void set_frame_rate(int) {}
+int window_key(uint32_t *) { return 0; }
+void finish_display() {}
+void window_reset() {}

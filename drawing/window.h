@@ -1,0 +1,34 @@
+// The X11 window that shows the display area, and its keyboard.
+#pragma once
+
+#include <cstdint>
+
+// Opens a display connection and a w x h window, and allocates the frame image.
+// Without a display it says so once and the program goes on without a window.
+void openXwindow(int w, int h);
+
+// Destroys the window and closes the display connection.
+void closescreen();
+
+// Presents one frame in the window; does nothing until a display mode is set
+// or while there is no window. Ends the program when the window was closed.
+void redrawframe();
+
+// Before the displayed area of glbuf is read: GL drawing over it comes in.
+void sync_display_area();
+
+// At most fps presented frames per second (0: no pacing; -1: 60, or 50 for a
+// PAL mode with -p).
+void set_frame_rate(int fps);
+
+// Takes at most one key event of the window, without waiting: 1 for a press,
+// 2 for a release (keysym gets the key's low 16 bits), 0 when none is pending
+// or there is no window. Events come in from the server once per presented frame.
+int window_key(uint32_t *keysym);
+
+// When the program ends: switches keyboard auto-repeat back on if the window
+// switched it off, and sends what is still buffered to the server.
+void finish_display();
+
+// Closes any window and forgets the frame counters and options.
+void window_reset();
