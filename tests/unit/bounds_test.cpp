@@ -19,11 +19,13 @@
 #include "drawing/pixel.h"
 #include "drawing/vram.h"
 #include "driver/fileio.h"
-#include "encode.h"
 #include "gpu/gpu.h"
 #include "gpu_testing.h"
+#include "tests/support/mips_encode.h"
 
 namespace {
+
+using namespace mips;
 
 namespace fs = std::filesystem;
 
@@ -261,9 +263,9 @@ TEST_F(Bounds, OrderingTableReachingIntoTheRegisterPageStartsNoTransferItself) {
 
 TEST_F(Bounds, GuestStoreOfTheLargestClearEndsWithinTheInstruction) {
   // sw to DMA6 CHCR with MADR 0x801ffffc and BCR 0xffffffff latched, then one more instruction
-  const uint32_t prog[] = {lui(T0, 0x1f80),     lui(T1, 0x801f),    ori(T1, T1, 0xfffc), sw(T1, T0, 0x10e0),
-                           addiu(T2, ZERO, -1), sw(T2, T0, 0x10e4), lui(T3, 0x1100),     ori(T3, T3, 2),
-                           sw(T3, T0, 0x10e8),  addiu(S0, ZERO, 7)};
+  const uint32_t prog[] = {lui(T0, 0x1f80),     lui(T1, 0x801f),    ori(T1, T1, 0xfffc), sw(T1, 0x10e0, T0),
+                           addiu(T2, ZERO, -1), sw(T2, 0x10e4, T0), lui(T3, 0x1100),     ori(T3, T3, 2),
+                           sw(T3, 0x10e8, T0),  addiu(S0, ZERO, 7)};
   for (uint32_t i = 0; i < 10; i++) ROM32[i] = prog[i];
   pc0 = 0xbfc00000;
   run_instructions(10);
@@ -582,7 +584,7 @@ TEST_F(BoundsDeathTest, FirmwareReadingAnUnmappedAddressEndsWithTheMessage) {
         ROM32[1] = jr(T0);
         ROM32[2] = NOP;
         RAM32[(0x12340000 & 0x1fffff) / 4] =
-            lw(T1, T0, 0x10);  // fetched at 0x12340000 through the RAM mirror
+            lw(T1, 0x10, T0);  // fetched at 0x12340000 through the RAM mirror
         pc0 = 0xbfc00000;
         bootrom();
       },
