@@ -4,6 +4,7 @@
 
 #include "cpu/cpu.h"
 #include "gte/gte.h"
+#include "gte_testing.h"
 #include "testing.h"
 #include "tests/support/mips_encode.h"
 
@@ -143,23 +144,9 @@ TEST_F(GteTransfer, Lwc2AndSwc2MoveRawWords) {
 }
 
 TEST_F(GteTransferDeathTest, UnknownCommandWordsQuit) {
-  const struct {
-    uint32_t word;
-    const char *message;
-  } rows[] = {
-      {0x4a100001, "100001 unknown GTE command at 80001000\n"},   // RTPS without bit 19
-      {0x4b08001b, "108001b unknown GTE command at 80001000\n"},  // NCCS without bit 10
-      {0x4a180003, "180003 unknown GTE command at 80001000\n"},
-      {0x4a000000, "0 unknown GTE command at 80001000\n"},
-      {0x48200000, "200000 unknown GTE command at 80001000\n"},  // sel 1
-      {0x48600000, "600000 unknown GTE command at 80001000\n"},  // sel 3
-      {0x48a00000, "a00000 unknown GTE command at 80001000\n"},  // sel 5
-      {0x48e00000, "e00000 unknown GTE command at 80001000\n"},  // sel 7
-      {0x4bffffff, "1ffffff unknown GTE command at 80001000\n"},
-  };
-  for (const auto &r : rows) {
-    SCOPED_TRACE("word " + hex(r.word));
-    EXPECT_QUITS(execute(r.word), exactly(r.message));
+  for (const UnknownGteCommand &c : unknown_gte_commands) {
+    SCOPED_TRACE("word " + hex(c.word));
+    EXPECT_QUITS(execute(c.word), exactly(unknown_gte_command_message(c, A)));
   }
 }
 
