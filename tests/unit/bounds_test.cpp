@@ -35,17 +35,6 @@ constexpr uint32_t SPARE = 0x5a5a5a5a;  // kept in the spare word after RAM
 
 using Bounds = GpuMachine;
 
-uint32_t xy(int x, int y) {
-  return static_cast<uint32_t>(y & 0xffff) << 16 | static_cast<uint32_t>(x & 0xffff);
-}
-
-// Sets the image-transfer rectangle as GP0 0xa0 does; GP0 then takes image data.
-void rectangle(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
-  commands_next();
-  send({0xa0000000, xy(static_cast<int>(x), static_cast<int>(y)),
-        xy(static_cast<int>(w), static_cast<int>(h))});
-}
-
 // Every glbuf pixel set to p, and GL told about it.
 void fill_vram(uint32_t p) {
   std::fill(glbuf, glbuf + 1024 * 512, p);
