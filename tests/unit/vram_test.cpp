@@ -10,6 +10,7 @@
 
 #include "drawing/drawing.h"
 #include "gpu_testing.h"
+#include "tests/support/gl_fill.h"
 
 namespace {
 
@@ -37,21 +38,6 @@ class Vram : public Machine {
   static void fresh() {
     vram_reset();
     vram_before_gl();
-  }
-
-  // GL fills pixels [x, x + w) x [y, y + h) (no wrapping) with colour c.
-  static void gl_fill(int x, int y, int w, int h, uint32_t c) {
-    vram_before_gl();
-    glColor4ub(c & 0xff, c >> 8 & 0xff, c >> 16 & 0xff, c >> 24);
-    auto nx = [](int v) { return v / 512.0f - 1; };
-    auto ny = [](int v) { return v / 256.0f - 1; };
-    glBegin(GL_QUADS);
-    glVertex2f(nx(x), ny(y));
-    glVertex2f(nx(x + w), ny(y));
-    glVertex2f(nx(x + w), ny(y + h));
-    glVertex2f(nx(x), ny(y + h));
-    glEnd();
-    vram_gl_drew(x, y, w, h);
   }
 
   // GL adds ADDED to every pixel of VRAM, by blending.
