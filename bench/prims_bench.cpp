@@ -11,7 +11,6 @@
 #include "drawing/vram.h"
 #include "driver/init.h"
 #include "driver/machine.h"
-#include "gpu/gpu.h"
 #include "tests/support/gpu_packets.h"
 
 namespace {
