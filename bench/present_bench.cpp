@@ -34,6 +34,7 @@
 #include "driver/machine.h"
 #include "gpu/dma.h"
 #include "gpu/gpu.h"
+#include "tests/support/gl_fill.h"
 #include "xvfb.h"
 
 namespace {
@@ -63,28 +64,13 @@ void BM_present(benchmark::State &state) {
 
 // ---- GL context over glbuf ----------------------------------------------------------
 
-// GL fills pixels [x, x + w) x [y, y + h) with colour c, as a drawing operation would.
-void gl_quad(int x, int y, int w, int h, uint32_t c) {
-  vram_before_gl();
-  glColor4ub(c & 0xff, c >> 8 & 0xff, c >> 16 & 0xff, c >> 24);
-  auto nx = [](int v) { return v / 512.0f - 1; };
-  auto ny = [](int v) { return v / 256.0f - 1; };
-  glBegin(GL_TRIANGLE_FAN);
-  glVertex2f(nx(x), ny(y));
-  glVertex2f(nx(x + w), ny(y));
-  glVertex2f(nx(x + w), ny(y + h));
-  glVertex2f(nx(x), ny(y + h));
-  glEnd();
-  vram_gl_drew(x, y, w, h);
-}
-
 // The round trip of mixed drawing: a GL primitive, the CPU reading 16 x 16
 // pixels of it back (as a texture fetch would), writing 16 x 16 pixels (as
 // an image transfer would), and their upload before the next GL drawing.
 void BM_sync_round_trip(benchmark::State &state) {
   uint32_t c = 0;
   for (auto _ : state) {
-    gl_quad(100, 100, 32, 32, c++);
+    gl_fill(100, 100, 32, 32, c++);
     vram_cpu_read(108, 108, 16, 16);
     benchmark::DoNotOptimize(glbuf[108 * 1024 + 108]);
     for (int r = 0; r < 16; r++)
@@ -98,7 +84,7 @@ void BM_sync_round_trip(benchmark::State &state) {
 void BM_gl_finish(benchmark::State &state) {
   uint32_t c = 0;
   for (auto _ : state) {
-    gl_quad(100, 100, 32, 32, c++);
+    gl_fill(100, 100, 32, 32, c++);
     vram_before_gl();
     glFinish();
   }
@@ -109,7 +95,7 @@ void BM_gl_finish(benchmark::State &state) {
 void BM_read_back_display(benchmark::State &state) {
   uint32_t c = 0;
   for (auto _ : state) {
-    gl_quad(0, 0, 320, 240, c++);
+    gl_fill(0, 0, 320, 240, c++);
     vram_cpu_read(0, 0, 320, 240);
     benchmark::DoNotOptimize(glbuf[0]);
   }

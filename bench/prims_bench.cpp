@@ -6,22 +6,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <initializer_list>
 
 #include "drawing/drawing.h"
 #include "drawing/vram.h"
 #include "driver/init.h"
 #include "driver/machine.h"
-#include "gpu/gpu.h"
+#include "tests/support/gpu_packets.h"
 
 namespace {
 
 constexpr int ROUND = 64;
 
-void send(std::initializer_list<uint32_t> words) {
-  for (uint32_t w : words) gp0write(w);
-}
-uint32_t xy(int x, int y) { return static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x); }
 float gx(int x) { return static_cast<float>(2 * x) * 0.0009765625f - 1.0f; }
 float gy(int y) { return static_cast<float>(2 * y) * 0.001953125f - 1.0f; }
 
@@ -29,8 +24,9 @@ void setup() {
   static bool done;
   if (!done) initglstuff(), done = true;
   machine_reset();
-  gpufunc(0x04000000);  // GP0 takes commands
-  send({0xe3000000, 0xe4000000 | 511 << 10 | 1023, 0xe5000000});
+  commands_next();
+  clip(0, 0, 1023, 511);
+  offset(0, 0);
   for (int y = 0; y < 256; y++)  // a texture page at (640, 0) and palettes in row 256
     for (int x = 640; x < 1024; x++) glbuf[y * 1024 + x] = 0xff000000u | (x * 0x010203u + y * 0x030201u);
   vram_cpu_wrote(640, 0, 384, 256);

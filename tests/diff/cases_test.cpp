@@ -8,6 +8,7 @@
 
 #include "tests/diff/engines.h"
 #include "tests/diff/mips.h"
+#include "tests/support/mips_encode.h"
 
 namespace diff {
 namespace {
@@ -42,44 +43,44 @@ const std::vector<Byte> bytes_11_to_88 = {{B, 0x11},     {B + 1, 0x22}, {B + 2, 
 const Case cases[] = {
     // name                        code                                   registers before            memory before
     //                             registers after                                                    memory after
-    {"MultMinByMin",               {mult(t0, t1)},                        {{t0, 0x80000000}, {t1, 0x80000000}}, {},
+    {"MultMinByMin",               {mult(T0, T1)},                        {{T0, 0x80000000}, {T1, 0x80000000}}, {},
                                    {{HI_REG, 0x40000000}, {LO_REG, 0}}, {}},
-    {"MultMinusOneByOne",          {mult(t0, t1)},                        {{t0, 0xffffffff}, {t1, 1}}, {},
+    {"MultMinusOneByOne",          {mult(T0, T1)},                        {{T0, 0xffffffff}, {T1, 1}}, {},
                                    {{HI_REG, 0xffffffff}, {LO_REG, 0xffffffff}}, {}},
-    {"MultuMaxSquared",            {multu(t0, t1)},                       {{t0, 0xffffffff}, {t1, 0xffffffff}}, {},
+    {"MultuMaxSquared",            {multu(T0, T1)},                       {{T0, 0xffffffff}, {T1, 0xffffffff}}, {},
                                    {{HI_REG, 0xfffffffe}, {LO_REG, 1}}, {}},
-    {"DivMinusSevenByTwo",         {div(t0, t1)},                         {{t0, static_cast<uint32_t>(-7)}, {t1, 2}}, {},
+    {"DivMinusSevenByTwo",         {div(T0, T1)},                         {{T0, static_cast<uint32_t>(-7)}, {T1, 2}}, {},
                                    {{LO_REG, static_cast<uint32_t>(-3)}, {HI_REG, static_cast<uint32_t>(-1)}}, {}},
-    {"DivuMaxBySixteen",           {divu(t0, t1)},                        {{t0, 0xffffffff}, {t1, 16}}, {},
+    {"DivuMaxBySixteen",           {divu(T0, T1)},                        {{T0, 0xffffffff}, {T1, 16}}, {},
                                    {{LO_REG, 0x0fffffff}, {HI_REG, 0xf}}, {}},
-    {"AdduWraps",                  {addu(t2, t0, t1)},                    {{t0, 0x7fffffff}, {t1, 1}}, {},
-                                   {{t2, 0x80000000}}, {}},
-    {"SltiuSignExtendsImmediate",  {sltiu(t1, t0, 0xffff), sltiu(t2, t0, 0x7fff)}, {{t0, 0xfffffffe}}, {},
-                                   {{t1, 1}, {t2, 0}}, {}},
-    {"SraKeepsSign",               {sra(t1, t0, 4), srl(t2, t0, 4)},      {{t0, 0x80000000}}, {},
-                                   {{t1, 0xf8000000}, {t2, 0x08000000}}, {}},
+    {"AdduWraps",                  {addu(T2, T0, T1)},                    {{T0, 0x7fffffff}, {T1, 1}}, {},
+                                   {{T2, 0x80000000}}, {}},
+    {"SltiuSignExtendsImmediate",  {sltiu(T1, T0, 0xffff), sltiu(T2, T0, 0x7fff)}, {{T0, 0xfffffffe}}, {},
+                                   {{T1, 1}, {T2, 0}}, {}},
+    {"SraKeepsSign",               {sra(T1, T0, 4), srl(T2, T0, 4)},      {{T0, 0x80000000}}, {},
+                                   {{T1, 0xf8000000}, {T2, 0x08000000}}, {}},
     // no load-delay slot: the next instruction sees the loaded word
-    {"LoadUsedByNextInstruction",  {lw(t0, 4, k0), addu(t1, t0, t0)},     {{t0, 7}}, bytes_11_to_88,
-                                   {{t0, 0x88776655}, {t1, 0x10eeccaa}}, {}},
-    {"WritesToR0AreDropped",       {addiu(zero, zero, 5), lw(zero, 0, k0), addu(t0, zero, zero)}, {}, bytes_11_to_88,
-                                   {{zero, 0}, {t0, 0}}, {}},
+    {"LoadUsedByNextInstruction",  {lw(T0, 4, K0), addu(T1, T0, T0)},     {{T0, 7}}, bytes_11_to_88,
+                                   {{T0, 0x88776655}, {T1, 0x10eeccaa}}, {}},
+    {"WritesToR0AreDropped",       {addiu(ZERO, ZERO, 5), lw(ZERO, 0, K0), addu(T0, ZERO, ZERO)}, {}, bytes_11_to_88,
+                                   {{ZERO, 0}, {T0, 0}}, {}},
     // LWR at B+1 then LWL at B+4 assemble the little-endian word starting at B+1
-    {"LwrLwlUnalignedWord",        {lwr(t0, 1, k0), lwl(t0, 4, k0)},      {{t0, 0xdeadbeef}}, bytes_11_to_88,
-                                   {{t0, 0x55443322}}, {}},
+    {"LwrLwlUnalignedWord",        {lwr(T0, 1, K0), lwl(T0, 4, K0)},      {{T0, 0xdeadbeef}}, bytes_11_to_88,
+                                   {{T0, 0x55443322}}, {}},
     // SWR at B+1 then SWL at B+4 store it back; the bytes around stay
-    {"SwrSwlUnalignedWord",        {swr(t1, 1, k0), swl(t1, 4, k0)},      {{t1, 0xa1b2c3d4}}, bytes_11_to_88,
+    {"SwrSwlUnalignedWord",        {swr(T1, 1, K0), swl(T1, 4, K0)},      {{T1, 0xa1b2c3d4}}, bytes_11_to_88,
                                    {}, {{B, 0x11}, {B + 1, 0xd4}, {B + 2, 0xc3}, {B + 3, 0xb2}, {B + 4, 0xa1}, {B + 5, 0x66}}},
     // the delay slot runs, the word after it is skipped, ra is the address after the slot
-    {"JalLinksPastDelaySlot",      {jal(A + 12), addiu(t0, zero, 1), addiu(t1, zero, 1), addiu(t2, zero, 1)}, {}, {},
-                                   {{ra, A + 8}, {t0, 1}, {t1, 0}, {t2, 1}}, {}},
-    {"BltzalNotTakenStillLinks",   {bltzal(t0, 1), nop()},                {{t0, 1}}, {},
-                                   {{ra, A + 8}}, {}},
+    {"JalLinksPastDelaySlot",      {jal(A + 12), addiu(T0, ZERO, 1), addiu(T1, ZERO, 1), addiu(T2, ZERO, 1)}, {}, {},
+                                   {{RA, A + 8}, {T0, 1}, {T1, 0}, {T2, 1}}, {}},
+    {"BltzalNotTakenStillLinks",   {bltzal(T0, 1), NOP},                  {{T0, 1}}, {},
+                                   {{RA, A + 8}}, {}},
 };
 // clang-format on
 
 CpuState initial(const Case &c) {
   CpuState s;
-  s.gpr[k0] = DATA_BASE;
+  s.gpr[K0] = DATA_BASE;
   for (const Value &v : c.given) {
     if (v.reg == HI_REG)
       s.hi = v.value;

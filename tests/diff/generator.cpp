@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "tests/diff/mips.h"
+#include "tests/support/mips_encode.h"
 
 namespace diff {
 
@@ -81,12 +81,12 @@ class Builder {
   // a writable register other than r0
   uint32_t tmp() {
     uint32_t r = 1 + rng_.below(30);  // 1..30
-    return r == k0 ? ra : r;
+    return r == K0 ? RA : r;
   }
 
   void init_state(CpuState &s) {
     for (int r = 1; r < 32; r++) s.gpr[r] = value();
-    s.gpr[k0] = DATA_BASE;
+    s.gpr[K0] = DATA_BASE;
     s.hi = value();
     s.lo = value();
     for (auto &b : s.data) b = static_cast<uint8_t>(rng_.next());
@@ -153,15 +153,15 @@ class Builder {
         emit(ops[rng_.below(std::size(ops))](dst(), src(), src()));  // only rs & 31 counts
         break;
       }
-      case LOAD_K0: emit(load_from(k0, false)); break;
-      case STORE_K0: emit(store_to(k0, false)); break;
+      case LOAD_K0: emit(load_from(K0, false)); break;
+      case STORE_K0: emit(store_to(K0, false)); break;
       case LOAD_INDEXED:
       case STORE_INDEXED: {
         // address = k0 + (reg & mask) + offset, inside k0 - 0x100 .. k0 + 0xff
         bool store = k == STORE_INDEXED;
         uint32_t width = 1u << rng_.below(3), t = tmp();
         emit(andi(t, src(), 0x100 - width));
-        emit(addu(t, t, k0));
+        emit(addu(t, t, K0));
         emit(store ? store_to(t, true, width) : load_from(t, true, width));
         break;
       }
@@ -180,7 +180,7 @@ class Builder {
           default:  // negative odd, -3 .. -129
             emit(andi(d, x, 0x7f));
             emit(ori(d, d, 1));
-            emit(subu(d, zero, d));
+            emit(subu(d, ZERO, d));
             emit(addiu(d, d, 0xfffe));
             break;
         }
@@ -245,8 +245,8 @@ class Builder {
       case 4: emit(bltz(rs, 0)); break;
       case 5: emit(bgez(rs, 0)); break;
       // the linking forms with rs = ra are not restartable on the hardware
-      case 6: emit(bltzal(rs == ra ? t0 : rs, 0)); break;
-      default: emit(bgezal(rs == ra ? t0 : rs, 0)); break;
+      case 6: emit(bltzal(rs == RA ? T0 : rs, 0)); break;
+      default: emit(bgezal(rs == RA ? T0 : rs, 0)); break;
     }
     delay_slot();
     fixes_.push_back({BRANCH_OFFSET, at, at + 2});
@@ -268,7 +268,7 @@ class Builder {
       emit(jr(r));
     } else {
       uint32_t link = dst();
-      emit(jalr(link == r ? (r == ra ? t0 : ra) : link, r));  // rd = rs is undefined on the hardware
+      emit(jalr(link == r ? (r == RA ? T0 : RA) : link, r));  // rd = rs is undefined on the hardware
     }
     delay_slot();
     fixes_.push_back({LUI_ORI_PAIR, at, at + 4});

@@ -19,12 +19,14 @@
 #include "drawing/pixel.h"
 #include "drawing/vram.h"
 #include "driver/fileio.h"
-#include "encode.h"
 #include "gpu/dma.h"
 #include "gpu/gpu.h"
 #include "gpu_testing.h"
+#include "tests/support/mips_encode.h"
 
 namespace {
+
+using namespace mips;
 
 namespace fs = std::filesystem;
 
@@ -33,17 +35,6 @@ constexpr uint32_t RAM_WORDS = RAM_SIZE / 4, RAM_HALVES = RAM_SIZE / 2;
 constexpr uint32_t SPARE = 0x5a5a5a5a;  // kept in the spare word after RAM
 
 using Bounds = GpuMachine;
-
-uint32_t xy(int x, int y) {
-  return static_cast<uint32_t>(y & 0xffff) << 16 | static_cast<uint32_t>(x & 0xffff);
-}
-
-// Sets the image-transfer rectangle as GP0 0xa0 does; GP0 then takes image data.
-void rectangle(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
-  commands_next();
-  send({0xa0000000, xy(static_cast<int>(x), static_cast<int>(y)),
-        xy(static_cast<int>(w), static_cast<int>(h))});
-}
 
 // Every glbuf pixel set to p, and GL told about it.
 void fill_vram(uint32_t p) {
@@ -262,9 +253,9 @@ TEST_F(Bounds, OrderingTableReachingIntoTheRegisterPageStartsNoTransferItself) {
 
 TEST_F(Bounds, GuestStoreOfTheLargestClearEndsWithinTheInstruction) {
   // sw to DMA6 CHCR with MADR 0x801ffffc and BCR 0xffffffff latched, then one more instruction
-  const uint32_t prog[] = {lui(T0, 0x1f80),     lui(T1, 0x801f),    ori(T1, T1, 0xfffc), sw(T1, T0, 0x10e0),
-                           addiu(T2, ZERO, -1), sw(T2, T0, 0x10e4), lui(T3, 0x1100),     ori(T3, T3, 2),
-                           sw(T3, T0, 0x10e8),  addiu(S0, ZERO, 7)};
+  const uint32_t prog[] = {lui(T0, 0x1f80),     lui(T1, 0x801f),    ori(T1, T1, 0xfffc), sw(T1, 0x10e0, T0),
+                           addiu(T2, ZERO, -1), sw(T2, 0x10e4, T0), lui(T3, 0x1100),     ori(T3, T3, 2),
+                           sw(T3, 0x10e8, T0),  addiu(S0, ZERO, 7)};
   for (uint32_t i = 0; i < 10; i++) ROM32[i] = prog[i];
   pc0 = 0xbfc00000;
   run_instructions(10);
@@ -583,7 +574,7 @@ TEST_F(BoundsDeathTest, FirmwareReadingAnUnmappedAddressEndsWithTheMessage) {
         ROM32[1] = jr(T0);
         ROM32[2] = NOP;
         RAM32[(0x12340000 & 0x1fffff) / 4] =
-            lw(T1, T0, 0x10);  // fetched at 0x12340000 through the RAM mirror
+            lw(T1, 0x10, T0);  // fetched at 0x12340000 through the RAM mirror
         pc0 = 0xbfc00000;
         bootrom();
       },

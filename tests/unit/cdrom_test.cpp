@@ -8,11 +8,13 @@
 
 #include "cpu/cpu.h"
 #include "cpu/memio.h"
-#include "encode.h"
 #include "hardware/hwr.h"
 #include "testing.h"
+#include "tests/support/mips_encode.h"
 
 namespace {
+
+using namespace mips;
 
 class Cdrom : public Machine {};
 
@@ -119,15 +121,15 @@ TEST_F(Cdrom, ByteStoreOfTheNopEntersTheVectorWithEpcAfterTheStore) {
     uint32_t value;
     bool enters;
   } rows[] = {
-      {"sb of 1", sb(T0, T1, 0x1801), 1, true},
-      {"sb of 0x101 stores its low byte 1", sb(T0, T1, 0x1801), 0x101, true},
-      {"sh of 1", sh(T0, T1, 0x1801), 1, false},
-      {"sw of 1", sw(T0, T1, 0x1801), 1, false},
-      {"sh of 0x101", sh(T0, T1, 0x1801), 0x101, false},
-      {"sb of 0x0a", sb(T0, T1, 0x1801), 0x0a, false},
-      {"sb of 0x19", sb(T0, T1, 0x1801), 0x19, false},
-      {"sb of 1 to 0x1800", sb(T0, T1, 0x1800), 1, false},
-      {"sb of 1 to 0x1802", sb(T0, T1, 0x1802), 1, false},
+      {"sb of 1", sb(T0, 0x1801, T1), 1, true},
+      {"sb of 0x101 stores its low byte 1", sb(T0, 0x1801, T1), 0x101, true},
+      {"sh of 1", sh(T0, 0x1801, T1), 1, false},
+      {"sw of 1", sw(T0, 0x1801, T1), 1, false},
+      {"sh of 0x101", sh(T0, 0x1801, T1), 0x101, false},
+      {"sb of 0x0a", sb(T0, 0x1801, T1), 0x0a, false},
+      {"sb of 0x19", sb(T0, 0x1801, T1), 0x19, false},
+      {"sb of 1 to 0x1800", sb(T0, 0x1800, T1), 1, false},
+      {"sb of 1 to 0x1802", sb(T0, 0x1802, T1), 1, false},
   };
   for (const auto &r : rows) {
     SCOPED_TRACE(r.what);
@@ -157,7 +159,7 @@ TEST_F(Cdrom, NopInADelaySlotGoesToTheBranchTargetWithTheStateSet) {
   for (const auto &r : rows) {
     SCOPED_TRACE(r.what);
     machine_reset();
-    put_code(A, {lui(T1, 0x1f80), addiu(T0, 0, 1), r.branch, sb(T0, T1, 0x1801), AFTER});
+    put_code(A, {lui(T1, 0x1f80), addiu(T0, 0, 1), r.branch, sb(T0, 0x1801, T1), AFTER});
     put_code(T, {addiu(A0, 0, 0x33)});
     put_code(VECTOR, {AT_VECTOR});
     pc0 = A;
@@ -178,12 +180,12 @@ TEST_F(Cdrom, HandlerAcknowledgesThePendingBitsAndReturnsToEpc) {
   const struct {
     const char *what;
     uint32_t ack;  // the handler's store of k1 to I_STAT
-  } rows[] = {{"sw", sw(K1, K0, 0x1070)}, {"sh", sh(K1, K0, 0x1070)}};
+  } rows[] = {{"sw", sw(K1, 0x1070, K0)}, {"sh", sh(K1, 0x1070, K0)}};
   for (const auto &r : rows) {
     SCOPED_TRACE(r.what);
     machine_reset();
     set_i_stat(0xabcd0000);
-    put_code(A, {lui(T1, 0x1f80), addiu(T0, 0, 1), sb(T0, T1, 0x1801), AFTER});
+    put_code(A, {lui(T1, 0x1f80), addiu(T0, 0, 1), sb(T0, 0x1801, T1), AFTER});
     put_code(VECTOR, {lui(K0, 0x1f80), addiu(K1, 0, 0xff7a), r.ack, mfc0(K1, 14), jr(K1), NOP});
     pc0 = A;
     run_instructions(3 + 6 + 1);

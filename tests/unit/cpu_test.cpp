@@ -5,11 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "encode.h"
 #include "gte/gte.h"
 #include "testing.h"
+#include "tests/support/mips_encode.h"
 
 namespace {
+
+using namespace mips;
 
 class Cpu : public Machine {};
 using CpuDeathTest = Cpu;

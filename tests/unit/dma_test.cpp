@@ -20,12 +20,6 @@ using Dma = GpuMachine;
 
 constexpr uint32_t VRAM2MEM = 0x01000200, MEM2VRAM = 0x01000201, LIST = 0x01000401, OTC_CLEAR = 0x11000002;
 
-// Sets the transfer rectangle as GP0 0xa0 does.
-void rectangle(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
-  commands_next();
-  send({0xa0000000, y << 16 | x, h << 16 | w});
-}
-
 uint16_t &ram16(uint32_t offset) { return RAM16[offset >> 1]; }
 uint32_t &ram32(uint32_t offset) { return RAM32[offset >> 2]; }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "gte_testing.h"
 #include "testing.h"
 
 namespace {
@@ -216,20 +217,10 @@ TEST_F(Gte, MvmvaRunsWhateverItsLowBitsHold) {
 }
 
 TEST_F(GteDeathTest, OtherOptionBitsAreUnknownCommands) {
-  const struct {
-    uint32_t word;
-    const char *message;
-  } rows[] = {
-      {0x4a100001, "100001 unknown GTE command at 80012340\n"},   // RTPS without bit 19
-      {0x4b08001b, "108001b unknown GTE command at 80012340\n"},  // NCCS without bit 10
-      {0x4a280031, "280031 unknown GTE command at 80012340\n"},   // RTPT + 1
-      {0x4a00002d, "2d unknown GTE command at 80012340\n"},
-      {0x4bf8002d, "1f8002d unknown GTE command at 80012340\n"},  // AVSZ3 with bit 24 set too
-  };
-  for (const auto &r : rows) {
-    SCOPED_TRACE(hex(r.word));
+  for (const UnknownGteCommand &c : unknown_gte_commands) {
+    SCOPED_TRACE(hex(c.word));
     pc0 = PC;
-    EXPECT_QUITS(gte_opcode(r.word), exactly(r.message));
+    EXPECT_QUITS(gte_opcode(c.word), exactly(unknown_gte_command_message(c, PC)));
   }
 }
 

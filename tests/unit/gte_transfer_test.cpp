@@ -4,26 +4,18 @@
 
 #include "cpu/cpu.h"
 #include "gte/gte.h"
+#include "gte_testing.h"
 #include "testing.h"
+#include "tests/support/mips_encode.h"
 
 namespace {
 
 class GteTransfer : public Machine {};
 using GteTransferDeathTest = GteTransfer;
 
-enum : uint32_t { MFC2 = 0, CFC2 = 2, MTC2 = 4, CTC2 = 6 };
+using namespace mips;
 
 constexpr uint32_t A = 0x80001000;
-
-constexpr uint32_t cop2(uint32_t sel, uint32_t rt, uint32_t rd) {
-  return 0x12u << 26 | sel << 21 | rt << 16 | rd << 11;
-}
-constexpr uint32_t lwc2(uint32_t rt, uint32_t base, uint32_t imm) {
-  return 0x32u << 26 | base << 21 | rt << 16 | imm;
-}
-constexpr uint32_t swc2(uint32_t rt, uint32_t base, uint32_t imm) {
-  return 0x3au << 26 | base << 21 | rt << 16 | imm;
-}
 
 // Runs one instruction at A through the interpreter.
 void execute(uint32_t word) {
@@ -48,9 +40,9 @@ TEST_F(GteTransfer, MovesFromTheEngineCopyWholeWords) {
     machine_reset();
     fill_registers();
     auto d = data_regs(), c = control_regs();
-    execute(cop2(MFC2, 10, k));
+    execute(mfc2(10, k));
     EXPECT_EQ(hex(gpr[10]), hex(0x8000ff00 + k));
-    execute(cop2(CFC2, 11, k));
+    execute(cfc2(11, k));
     EXPECT_EQ(hex(gpr[11]), hex(0xffff8100 + k));
     EXPECT_EQ(data_regs(), d);
     EXPECT_EQ(control_regs(), c);
@@ -65,11 +57,11 @@ TEST_F(GteTransfer, MovesToTheEngineCopyWholeWordsIntoOneRegister) {
     gpr[8] = 0xffff8000 + k;  // not an LZCS table value
     gpr[9] = 0x80007f00 + k;
     auto d = data_regs(), c = control_regs();
-    execute(cop2(MTC2, 8, k));
+    execute(mtc2(8, k));
     d[k] = 0xffff8000 + k;
     EXPECT_EQ(data_regs(), d);
     EXPECT_EQ(control_regs(), c);
-    execute(cop2(CTC2, 9, k));
+    execute(ctc2(9, k));
     c[k] = 0x80007f00 + k;
     EXPECT_EQ(data_regs(), d);
     EXPECT_EQ(control_regs(), c);
@@ -78,12 +70,12 @@ TEST_F(GteTransfer, MovesToTheEngineCopyWholeWordsIntoOneRegister) {
 
 TEST_F(GteTransfer, TransfersDecodeOnlyTheirFields) {
   gte_r1[5] = 0x12345678;
-  execute(cop2(MFC2, 10, 5) | 0x7ff);  // bits 0-10 are not part of a transfer
+  execute(mfc2(10, 5) | 0x7ff);  // bits 0-10 are not part of a transfer
   EXPECT_EQ(hex(gpr[10]), hex(0x12345678));
   gpr[8] = 0x9abcdef0;
-  execute(cop2(CTC2, 8, 31) | 0x3f);
+  execute(ctc2(8, 31) | 0x3f);
   EXPECT_EQ(hex(gte_r2[31]), hex(0x9abcdef0));
-  execute(cop2(CFC2, 11, 31));
+  execute(cfc2(11, 31));
   EXPECT_EQ(hex(gpr[11]), hex(0x9abcdef0));
 }
 
@@ -104,7 +96,7 @@ TEST_F(GteTransfer, LzcsLookupOnMtc2ToRegister30) {
     machine_reset();
     gte_r1[31] = 0x5a;
     gpr[8] = r.lzcs;
-    execute(cop2(MTC2, 8, 30));
+    execute(mtc2(8, 30));
     EXPECT_EQ(hex(gte_r1[30]), hex(r.lzcs));
     EXPECT_EQ(hex(gte_r1[31]), hex(r.known ? r.lzcr : 0x5a));
   }
@@ -114,10 +106,10 @@ TEST_F(GteTransfer, OnlyMtc2ToRegister30UpdatesLzcr) {
   const struct {
     const char *name;
     uint32_t word;
-  } rows[] = {{"MTC2 to 29", cop2(MTC2, 8, 29)},
-              {"MTC2 to 28", cop2(MTC2, 8, 28)},
-              {"CTC2 to control 30", cop2(CTC2, 8, 30)},
-              {"LWC2 to 30", lwc2(30, 9, 0)}};
+  } rows[] = {{"MTC2 to 29", mtc2(8, 29)},
+              {"MTC2 to 28", mtc2(8, 28)},
+              {"CTC2 to control 30", ctc2(8, 30)},
+              {"LWC2 to 30", lwc2(30, 0, 9)}};
   for (const auto &r : rows) {
     SCOPED_TRACE(r.name);
     machine_reset();
@@ -138,13 +130,13 @@ TEST_F(GteTransfer, Lwc2AndSwc2MoveRawWords) {
     gpr[9] = 0x80002010;
     RAM32[0x2008 / 4] = 0xffff8000 + k;
     gte_r1[31] = 0x5a;
-    execute(lwc2(k, 9, 0xfff8));
+    execute(lwc2(k, 0xfff8, 9));
     EXPECT_EQ(hex(gte_r1[k]), hex(0xffff8000 + k));
     if (k != 31) {
       EXPECT_EQ(hex(gte_r1[31]), hex(0x5a));
     }
     gte_r1[k] = 0x8001fffe;
-    execute(swc2(k, 9, 4));
+    execute(swc2(k, 4, 9));
     EXPECT_EQ(hex(RAM32[0x2014 / 4]), hex(0x8001fffe));
     EXPECT_EQ(hex(RAM32[0x2010 / 4]), hex(0));
     EXPECT_EQ(hex(RAM32[0x2018 / 4]), hex(0));
@@ -152,23 +144,9 @@ TEST_F(GteTransfer, Lwc2AndSwc2MoveRawWords) {
 }
 
 TEST_F(GteTransferDeathTest, UnknownCommandWordsQuit) {
-  const struct {
-    uint32_t word;
-    const char *message;
-  } rows[] = {
-      {0x4a100001, "100001 unknown GTE command at 80001000\n"},   // RTPS without bit 19
-      {0x4b08001b, "108001b unknown GTE command at 80001000\n"},  // NCCS without bit 10
-      {0x4a180003, "180003 unknown GTE command at 80001000\n"},
-      {0x4a000000, "0 unknown GTE command at 80001000\n"},
-      {0x48200000, "200000 unknown GTE command at 80001000\n"},  // sel 1
-      {0x48600000, "600000 unknown GTE command at 80001000\n"},  // sel 3
-      {0x48a00000, "a00000 unknown GTE command at 80001000\n"},  // sel 5
-      {0x48e00000, "e00000 unknown GTE command at 80001000\n"},  // sel 7
-      {0x4bffffff, "1ffffff unknown GTE command at 80001000\n"},
-  };
-  for (const auto &r : rows) {
-    SCOPED_TRACE("word " + hex(r.word));
-    EXPECT_QUITS(execute(r.word), exactly(r.message));
+  for (const UnknownGteCommand &c : unknown_gte_commands) {
+    SCOPED_TRACE("word " + hex(c.word));
+    EXPECT_QUITS(execute(c.word), exactly(unknown_gte_command_message(c, A)));
   }
 }
 

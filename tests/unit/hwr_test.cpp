@@ -10,11 +10,13 @@
 
 #include "cpu/cpu.h"
 #include "cpu/memio.h"
-#include "encode.h"
 #include "gpu/gpu.h"
 #include "testing.h"
+#include "tests/support/mips_encode.h"
 
 namespace {
+
+using namespace mips;
 
 class Hwr : public Machine {};
 using HwrDeathTest = Hwr;
@@ -77,7 +79,7 @@ void put_code(uint32_t addr, uint32_t word) {
 
 // Code after a store to 0x1114 whose two patterns the vblank search knows.
 constexpr uint32_t P = 0x80010000;                                                  // address of that store
-constexpr uint32_t MATCH2_4 = lui(AT, 0x8007), MATCH2_8 = lw(V0, AT, 0x10);         // counter at 0x70010
+constexpr uint32_t MATCH2_4 = lui(AT, 0x8007), MATCH2_8 = lw(V0, 0x10, AT);         // counter at 0x70010
 constexpr uint32_t MATCH1_18 = lui(S0, 0x8006), MATCH1_1C = addiu(S0, S0, 0x1234);  // 0x61234 + 8
 constexpr int32_t VC_MATCH2 = 0x70010 / 4, VC_MATCH1 = 0x6123c / 4;
 constexpr int32_t VC_BEFORE = 0x1234;
@@ -590,13 +592,13 @@ TEST_F(Hwr, VblankSearchRecognisesTheTwoCodePatterns) {
       {"lui at, then an immediate", MATCH2_4, MATCH2_8, 0, 0, VC_MATCH2},
       {"lui at in KSEG1", lui(AT, 0xa007), MATCH2_8, 0, 0, VC_MATCH2},
       {"only the low five bits of the upper immediate", lui(AT, 0xffe7), MATCH2_8, 0, 0, VC_MATCH2},
-      {"any instruction's immediate", MATCH2_4, sw(V0, AT, 0x24), 0, 0, 0x70024 / 4},
-      {"a small positive immediate i", lui(AT, 0x8007), lw(V0, AT, 0x0006), 0, 0, ((7 << 16) + 6) / 4},
-      {"a negative immediate", MATCH2_4, lw(V0, AT, 0xfff0), 0, 0, (0x70000 - 16) / 4},
-      {"the largest counter", lui(AT, 0x801f), lw(V0, AT, 0x7fff), 0, 0, 0x1f7fff / 4},
-      {"-3 truncates toward zero", lui(AT, 0x8000), lw(V0, AT, 0xfffd), 0, 0, 0},
-      {"-4 would be below RAM: kept", lui(AT, 0x8000), lw(V0, AT, 0xfffc), 0, 0, VC_BEFORE},
-      {"-0x8000 would be below RAM: kept", lui(AT, 0x8000), lw(V0, AT, 0x8000), 0, 0, VC_BEFORE},
+      {"any instruction's immediate", MATCH2_4, sw(V0, 0x24, AT), 0, 0, 0x70024 / 4},
+      {"a small positive immediate i", lui(AT, 0x8007), lw(V0, 0x0006, AT), 0, 0, ((7 << 16) + 6) / 4},
+      {"a negative immediate", MATCH2_4, lw(V0, 0xfff0, AT), 0, 0, (0x70000 - 16) / 4},
+      {"the largest counter", lui(AT, 0x801f), lw(V0, 0x7fff, AT), 0, 0, 0x1f7fff / 4},
+      {"-3 truncates toward zero", lui(AT, 0x8000), lw(V0, 0xfffd, AT), 0, 0, 0},
+      {"-4 would be below RAM: kept", lui(AT, 0x8000), lw(V0, 0xfffc, AT), 0, 0, VC_BEFORE},
+      {"-0x8000 would be below RAM: kept", lui(AT, 0x8000), lw(V0, 0x8000, AT), 0, 0, VC_BEFORE},
       {"lui into another register", lui(V0, 0x8007), MATCH2_8, 0, 0, VC_BEFORE},
       {"lui at one word late", 0, lui(AT, 0x8007), 0, 0, VC_BEFORE},
       {"lui s0, then an immediate: 8 bytes on", 0, 0, MATCH1_18, MATCH1_1C, VC_MATCH1},
@@ -610,7 +612,7 @@ TEST_F(Hwr, VblankSearchRecognisesTheTwoCodePatterns) {
        (0x1f7fff + 8) / 4},
       {"lui into s1", 0, 0, lui(S1, 0x8006), MATCH1_1C, VC_BEFORE},
       {"both patterns: the second wins", MATCH2_4, MATCH2_8, MATCH1_18, MATCH1_1C, VC_MATCH2},
-      {"both, the second below RAM: the first stands", lui(AT, 0x8000), lw(V0, AT, 0xfffc), MATCH1_18,
+      {"both, the second below RAM: the first stands", lui(AT, 0x8000), lw(V0, 0xfffc, AT), MATCH1_18,
        MATCH1_1C, VC_MATCH1},
   };
   for (const auto &r : rows) {
@@ -618,7 +620,7 @@ TEST_F(Hwr, VblankSearchRecognisesTheTwoCodePatterns) {
     machine_reset();
     V_Count = VC_BEFORE;
     pc0 = P;
-    put_code(P, sw(T0, T1, 0x1114));
+    put_code(P, sw(T0, 0x1114, T1));
     put_code(P + 4, r.at4);
     put_code(P + 8, r.at8);
     put_code(P + 0x18, r.at18);
@@ -683,7 +685,7 @@ TEST_F(HwrDeathTest, VblankSearchPastMappedMemoryEndsTheProgram) {
 TEST_F(Hwr, VblankSearchTakesTheStoreInstructionsAddress) {
   const uint32_t S = 0x80020008;  // the store
   const uint32_t program[] = {
-      lui(T1, 0x1f80), ori(T0, 0, 0x107), sw(T0, T1, 0x1114), lui(AT, 0x8007), lw(V0, AT, 0x10),
+      lui(T1, 0x1f80), ori(T0, 0, 0x107), sw(T0, 0x1114, T1), lui(AT, 0x8007), lw(V0, 0x10, AT),
   };
   for (size_t i = 0; i < std::size(program); i++) put_code(S - 8 + 4 * static_cast<uint32_t>(i), program[i]);
   pc0 = S - 8;

@@ -4,13 +4,12 @@
 
 #include "drawing/vram.h"
 #include "testing.h"
+#include "tests/support/gpu_packets.h"
 
 namespace {
 
 class Pixel : public Machine {};
 
-// A buffer pixel from its four bytes.
-uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
 // A console pixel from its fields.
 uint32_t console(uint32_t r, uint32_t g, uint32_t b, uint32_t mask) {
   return r | g << 5 | b << 10 | mask << 15;

@@ -3,11 +3,13 @@
 #include "bios/syscall.h"
 
 #include "cpu/cpu.h"
-#include "encode.h"
 #include "peripherals/pad.h"
 #include "testing.h"
+#include "tests/support/mips_encode.h"
 
 namespace {
+
+using namespace mips;
 
 class Syscall : public Machine {
  protected:
@@ -166,16 +168,14 @@ TEST_F(SyscallDeathTest, ExitCallsEndTheProgram) {
 }
 
 // ---- through the interpreter ----------------------------------------------------
-constexpr uint32_t beq_r0(uint32_t imm) { return 0x04u << 26 | (imm & 0xffff); }
-
 TEST_F(Syscall, BranchToC0IsOfferedWithTheBranchAddressInTheTrace) {
   machine_reset();
   gpr[9] = 0x12;
   gpr[4] = 4;
   gpr[5] = 5;
   gpr[6] = 6;
-  RAM32[0x40 / 4] = beq_r0(31);  // 0x44 + 31 * 4 = 0xc0
-  RAM32[0xc0 / 4] = 0x24080001;  // ADDIU r8, r0, 1: the firmware's own code
+  RAM32[0x40 / 4] = beq(ZERO, ZERO, 31);  // 0x44 + 31 * 4 = 0xc0
+  RAM32[0xc0 / 4] = 0x24080001;           // ADDIU r8, r0, 1: the firmware's own code
   debug_flag = DBG_BIOS;
   pc0 = 0x40;
   EXPECT_EQ(printed([] { run_instructions(2); }), "2 - 00000040 syscall c0_12 00000004 00000005 00000006\n");

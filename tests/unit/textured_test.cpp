@@ -14,16 +14,6 @@
 
 namespace {
 
-uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
-uint32_t xy(int x, int y) {
-  return static_cast<uint32_t>(y & 0xffff) << 16 | static_cast<uint32_t>(x & 0xffff);
-}
-uint32_t cmd(uint32_t c, uint32_t r, uint32_t g, uint32_t b) { return c << 24 | b << 16 | g << 8 | r; }
-
-void clip(int x0, int y0, int x1, int y1) {
-  send({0xe3000000 | static_cast<uint32_t>(y0) << 10 | static_cast<uint32_t>(x0),
-        0xe4000000 | static_cast<uint32_t>(y1) << 10 | static_cast<uint32_t>(x1)});
-}
 void draw_mode(uint32_t attr) { send({0xe1000000 | attr}); }
 
 // Texture-page attribute: page x / 64 in bits 0-3, y 256 in bit 4, colour mode in bits 7-8.
@@ -45,37 +35,7 @@ void put_rect(int x0, int y0, int w, int h, uint32_t p) {
   vram_cpu_wrote(x0, y0, w, h);
 }
 
-uint32_t read_px(int x, int y) {
-  vram_cpu_read(x, y, 1, 1);
-  return at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-}
-
-// Compares the window [x0, x1) x [y0, y1) with want(x, y); returns the wrong count.
-int check_window(int x0, int y0, int x1, int y1, const std::function<uint32_t(int, int)> &want) {
-  vram_cpu_read(x0, y0, x1 - x0, y1 - y0);
-  int wrong = 0;
-  for (int y = y0; y < y1; y++)
-    for (int x = x0; x < x1; x++) {
-      uint32_t w = want(x, y), got = at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-      if (got != w && wrong++ < 4)
-        ADD_FAILURE() << "pixel (" << x << ", " << y << "): expected " << hex(w) << ", got " << hex(got);
-    }
-  return wrong;
-}
-
-class Textured : public GpuMachine {
- protected:
-  void SetUp() override {
-    GpuMachine::SetUp();
-    initglstuff();
-    vram_reset();
-    vram_before_gl();
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    set_scissor(0, 0, 1024, 512);
-    commands_next();
-  }
-};
+class Textured : public GpuGlMachine {};
 
 // ---- sprites ------------------------------------------------------------------
 
@@ -350,8 +310,6 @@ TEST_F(Textured, SpriteSeesWhatGlDrewJustBefore) {
 }
 
 // ---- textured polygons ---------------------------------------------------------
-
-uint32_t colour(uint32_t r, uint32_t g, uint32_t b) { return cmd(0, r, g, b); }
 
 // Modulation by a colour in which 128 is 1.0: (channel x coefficient) >> 7,
 // at most 255, alpha 0x7f; black comes out 0.

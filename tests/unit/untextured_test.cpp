@@ -16,24 +16,6 @@
 
 namespace {
 
-uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
-uint32_t xy(int x, int y) {
-  return static_cast<uint32_t>(y & 0xffff) << 16 | static_cast<uint32_t>(x & 0xffff);
-}
-uint32_t cmd(uint32_t c, uint32_t r, uint32_t g, uint32_t b) { return c << 24 | b << 16 | g << 8 | r; }
-uint32_t colour(uint32_t r, uint32_t g, uint32_t b) { return cmd(0, r, g, b); }
-
-// Console pixel of a buffer pixel: top five bits of each channel, mask bit for alpha 0xff.
-uint32_t console(uint32_t p) {
-  return (p & 0xff) >> 3 | (p >> 11 & 0x1f) << 5 | (p >> 19 & 0x1f) << 10 | ((p >> 24) == 0xff) << 15;
-}
-
-void offset(int x, int y) { send({0xe5000000 | static_cast<uint32_t>(y) << 11 | static_cast<uint32_t>(x)}); }
-void clip(int x0, int y0, int x1, int y1) {
-  send({0xe3000000 | static_cast<uint32_t>(y0) << 10 | static_cast<uint32_t>(x0),
-        0xe4000000 | static_cast<uint32_t>(y1) << 10 | static_cast<uint32_t>(x1)});
-}
-
 // Stores console pixel q over the rectangle by a GP0 image transfer.
 void transfer(int x, int y, int w, int h, uint32_t q) {
   send({0xa0000000, xy(x, y), xy(w, h)});
@@ -41,39 +23,7 @@ void transfer(int x, int y, int w, int h, uint32_t q) {
   commands_next();
 }
 
-class Untextured : public GpuMachine {
- protected:
-  void SetUp() override {
-    GpuMachine::SetUp();
-    initglstuff();
-    vram_reset();
-    vram_before_gl();
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    set_scissor(0, 0, 1024, 512);  // the start-up box; machine_reset leaves GL alone
-    commands_next();
-  }
-};
-
-uint32_t read_px(int x, int y) {
-  vram_cpu_read(x, y, 1, 1);
-  return at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-}
-
-// Compares every pixel of the window [x0, x1) x [y0, y1) (after a read-back)
-// with want(x, y), in glbuf and in console form; returns the wrong count.
-int check_window(int x0, int y0, int x1, int y1, const std::function<uint32_t(int, int)> &want) {
-  vram_cpu_read(x0, y0, x1 - x0, y1 - y0);
-  int wrong = 0;
-  for (int y = y0; y < y1; y++)
-    for (int x = x0; x < x1; x++) {
-      uint32_t w = want(x, y), got = at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-      if ((got != w || tthi(got) != console(w)) && wrong++ < 4)
-        ADD_FAILURE() << "pixel (" << x << ", " << y << "): expected " << hex(w) << " (console "
-                      << hex(console(w)) << "), got " << hex(got) << " (console " << hex(tthi(got)) << ")";
-    }
-  return wrong;
-}
+class Untextured : public GpuGlMachine {};
 
 // ---- coverage, colours and mask bits --------------------------------------------
 
@@ -169,8 +119,8 @@ TEST_F(Untextured, PixelCentresCoveredGetTheFlatColourAndAlpha) {
     for (uint32_t w : c.packet) gp0write(w);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the scissor test was left on";
     EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "blending was left on";
-    EXPECT_EQ(0, check_window(c.ofs_x, c.ofs_y, c.ofs_x + 40, c.ofs_y + 40,
-                              [&](int x, int y) { return c.covered(x, y) ? c.value : 0u; }));
+    EXPECT_EQ(0, check_both_forms(c.ofs_x, c.ofs_y, c.ofs_x + 40, c.ofs_y + 40,
+                                  [&](int x, int y) { return c.covered(x, y) ? c.value : 0u; }));
   }
 }
 
@@ -213,11 +163,11 @@ TEST_F(Untextured, RectangleShortcutCoversWhatTheGlQuadrangleCovers) {
     const int wx1 = std::min(r.x1 + 3, 1024), wy1 = std::min(r.y1 + 3, 512);
     vram_reset();
     send({c, xy(r.x0, r.y0), xy(r.x0, r.y1), xy(r.x1, r.y0), xy(r.x1, r.y1)});  // GL
-    EXPECT_EQ(0, check_window(wx0, wy0, wx1, wy1, want(255))) << "through GL";
+    EXPECT_EQ(0, check_both_forms(wx0, wy0, wx1, wy1, want(255))) << "through GL";
     vram_reset();
     clip(r.x0 + 1, r.y0 + 1, r.x0 + 1, r.y0 + 1);  // a one-pixel drawing area does not clip the fill
     send({c, xy(r.x0, r.y0), xy(r.x1, r.y0), xy(r.x0, r.y1), xy(r.x1, r.y1)});  // shortcut
-    EXPECT_EQ(0, check_window(wx0, wy0, wx1, wy1, want(0))) << "by the shortcut";
+    EXPECT_EQ(0, check_both_forms(wx0, wy0, wx1, wy1, want(0))) << "by the shortcut";
     clip(0, 0, 1023, 511);
   }
 }
@@ -360,7 +310,7 @@ TEST_F(Untextured, TileAndBlockfillWriteExactlyTheirPixels) {
 
 TEST_F(Untextured, LineOfOnePointDrawsThatPixelOnly) {
   send({cmd(0x40, 0x12, 0x34, 0x56), xy(5, 5), xy(5, 5)});
-  EXPECT_EQ(0, check_window(0, 0, 16, 16, [](int x, int y) {
+  EXPECT_EQ(0, check_both_forms(0, 0, 16, 16, [](int x, int y) {
               return x == 5 && y == 5 ? rgba(0x12, 0x34, 0x56, 255) : 0u;
             }));
 }
@@ -539,11 +489,11 @@ TEST_F(Untextured, SemiTransparencyBlendsOverADirectWrite) {
 TEST_F(Untextured, FillOverAGlTriangleAndGlOverAFill) {
   send({cmd(0x20, 0x10, 0x20, 0x30), xy(0, 0), xy(64, 0), xy(0, 64)});  // covers x + y <= 62
   send({cmd(0x02, 0x40, 0x50, 0x60), xy(8, 8), xy(8, 8)});              // over part of it
-  EXPECT_EQ(0, check_window(0, 0, 80, 80,
-                            [](int x, int y) {
-                              if (in_rect(x, y, 8, 8, 16, 16)) return rgba(0x40, 0x50, 0x60, 0);
-                              return x + y <= 62 ? rgba(0x10, 0x20, 0x30, 255) : 0u;
-                            }))
+  EXPECT_EQ(0, check_both_forms(0, 0, 80, 80,
+                                [](int x, int y) {
+                                  if (in_rect(x, y, 8, 8, 16, 16)) return rgba(0x40, 0x50, 0x60, 0);
+                                  return x + y <= 62 ? rgba(0x10, 0x20, 0x30, 255) : 0u;
+                                }))
       << "the fill after the triangle";
   // a blended quadrangle over both sees each pixel as it now is
   send({cmd(0x3a, 0x01, 0x01, 0x01), xy(4, 4), colour(1, 1, 1), xy(20, 4), colour(1, 1, 1), xy(4, 20),
@@ -612,7 +562,7 @@ TEST_F(Untextured, OnlyGlPrimitivesAreClippedToTheDrawingArea) {
     vram_reset();
     clip(16, 8, 40, 30);
     for (uint32_t w : c.packet) gp0write(w);
-    EXPECT_EQ(0, check_window(0, 0, 64, 64, [&](int x, int y) {
+    EXPECT_EQ(0, check_both_forms(0, 0, 64, 64, [&](int x, int y) {
                 bool drawn = c.triangle ? x + y <= 98 : in_rect(x, y, 0, 0, 50, 50);
                 if (c.clipped) drawn = drawn && in_rect(x, y, 16, 8, 41, 31);
                 return drawn ? rgba(0x60, 0x70, 0x80, c.alpha) : 0u;

@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "drawing/drawing.h"
-#include "testing.h"
+#include "gpu_testing.h"
+#include "tests/support/gl_fill.h"
 
 namespace {
 
 struct Px {
   int x, y;
 };
-
-uint32_t &vram(int x, int y) { return glbuf[((y % 512 + 512) % 512) * 1024 + (x % 1024 + 1024) % 1024]; }
-
-uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
 
 // A value of its own for every pixel, small enough that adding 1, 2, 3, 4 never saturates.
 uint32_t written(int x, int y) { return rgba(x & 0x7f, y & 0x7f, (x + y) & 0x7f, 0x40); }
@@ -43,21 +40,6 @@ class Vram : public Machine {
     vram_before_gl();
   }
 
-  // GL fills pixels [x, x + w) x [y, y + h) (no wrapping) with colour c.
-  static void gl_fill(int x, int y, int w, int h, uint32_t c) {
-    vram_before_gl();
-    glColor4ub(c & 0xff, c >> 8 & 0xff, c >> 16 & 0xff, c >> 24);
-    auto nx = [](int v) { return v / 512.0f - 1; };
-    auto ny = [](int v) { return v / 256.0f - 1; };
-    glBegin(GL_QUADS);
-    glVertex2f(nx(x), ny(y));
-    glVertex2f(nx(x + w), ny(y));
-    glVertex2f(nx(x + w), ny(y + h));
-    glVertex2f(nx(x), ny(y + h));
-    glEnd();
-    vram_gl_drew(x, y, w, h);
-  }
-
   // GL adds ADDED to every pixel of VRAM, by blending.
   static void gl_add_everywhere() {
     glEnable(GL_BLEND);
@@ -66,18 +48,13 @@ class Vram : public Machine {
     glDisable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_SRC_ALPHA);
   }
-
-  static uint32_t read_px(int x, int y) {
-    vram_cpu_read(x, y, 1, 1);
-    return vram(x, y);
-  }
 };
 
 // Writes written() into every pixel of the wrapping rectangle and marks it in one call.
 void write_rect(int x, int y, int w, int h, std::vector<Px> *px) {
   for (int r = 0; r < h; r++)
     for (int c = 0; c < w; c++) {
-      vram(x + c, y + r) = written(x + c, y + r);
+      at(x + c, y + r) = written(x + c, y + r);
       px->push_back({((x + c) % 1024 + 1024) % 1024, ((y + r) % 512 + 512) % 512});
     }
   vram_cpu_wrote(x, y, w, h);
@@ -154,7 +131,7 @@ TEST_F(Vram, UploadCarriesOnlyTheWrittenPixels) {
     for (int x = 64; x < 128; x++) {
       bool w = false;
       for (const Px &p : px) w |= p.x == x && p.y == y;
-      uint32_t want = (w ? written(x, y) : c) + ADDED, got = vram(x, y);
+      uint32_t want = (w ? written(x, y) : c) + ADDED, got = at(x, y);
       if (got != want && wrong++ < 3)
         ADD_FAILURE() << "pixel (" << x << ", " << y << "), " << (w ? "written" : "drawn by GL")
                       << ": expected " << hex(want) << ", got " << hex(got);
@@ -164,13 +141,13 @@ TEST_F(Vram, UploadCarriesOnlyTheWrittenPixels) {
 
 TEST_F(Vram, DirectWriteSurvivesGlDrawingElsewhereAndAFlush) {
   const uint32_t p = rgba(0x12, 0x34, 0x56, 0xff), c = rgba(0xff, 0, 0, 0xff);
-  vram(100, 100) = p;
+  at(100, 100) = p;
   vram_cpu_wrote(100, 100, 1, 1);
   gl_fill(500, 300, 64, 64, c);
   vram_before_gl();
   glFinish();  // Mesa copies its whole buffer over glbuf here
-  EXPECT_EQ(hex(p), hex(vram(100, 100))) << "the direct write did not reach GL before the flush";
-  EXPECT_EQ(hex(c), hex(vram(520, 320)));
+  EXPECT_EQ(hex(p), hex(at(100, 100))) << "the direct write did not reach GL before the flush";
+  EXPECT_EQ(hex(c), hex(at(520, 320)));
 }
 
 struct ReadCase {
@@ -199,7 +176,7 @@ TEST_F(Vram, DirectReadSeesGlDrawing) {
       for (int k = 0; k < rc.rw; k++) {
         int x = (rc.rx + k) % 1024, y = (rc.ry + r) % 512;
         bool drawn = x >= rc.dx && x < rc.dx + rc.dw && y >= rc.dy && y < rc.dy + rc.dh;
-        uint32_t want = drawn ? c : 0, got = vram(x, y);
+        uint32_t want = drawn ? c : 0, got = at(x, y);
         if (got != want && wrong++ < 3)
           ADD_FAILURE() << "pixel (" << x << ", " << y << "): expected " << hex(want) << ", got " << hex(got);
       }
@@ -220,17 +197,17 @@ TEST_F(Vram, EachReadSeesTheLatestGlDrawing) {
 TEST_F(Vram, ReadBackKeepsANewerDirectWrite) {
   const uint32_t c = rgba(0x80, 0x80, 0x80, 0), p = rgba(1, 2, 3, 0xff);
   gl_fill(300, 300, 32, 32, c);
-  vram(310, 310) = p;
+  at(310, 310) = p;
   vram_cpu_wrote(310, 310, 1, 1);
   vram_cpu_read(300, 300, 32, 32);
-  EXPECT_EQ(hex(p), hex(vram(310, 310))) << "the read-back overwrote the CPU's own pixel";
-  EXPECT_EQ(hex(c), hex(vram(305, 305)));
+  EXPECT_EQ(hex(p), hex(at(310, 310))) << "the read-back overwrote the CPU's own pixel";
+  EXPECT_EQ(hex(c), hex(at(305, 305)));
 }
 
 TEST_F(Vram, UploadIgnoresAndRestoresTheDrawingState) {
   const uint32_t c = rgba(0x10, 0x10, 0x10, 0x10), p = rgba(0x21, 0x22, 0x23, 0x24);
   gl_fill(500, 200, 16, 16, c);
-  vram(505, 205) = p;
+  at(505, 205) = p;
   vram_cpu_wrote(505, 205, 1, 1);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
@@ -247,16 +224,16 @@ TEST_F(Vram, UploadIgnoresAndRestoresTheDrawingState) {
   glDisable(GL_SCISSOR_TEST);
   glScissor(0, 0, 1024, 512);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  vram(505, 205) = 0;  // only GL's copy can bring the pixel back now
+  at(505, 205) = 0;  // only GL's copy can bring the pixel back now
   vram_cpu_read(500, 200, 16, 16);
-  EXPECT_EQ(hex(p), hex(vram(505, 205)));
-  EXPECT_EQ(hex(c), hex(vram(504, 205)));
+  EXPECT_EQ(hex(p), hex(at(505, 205)));
+  EXPECT_EQ(hex(c), hex(at(504, 205)));
 }
 
 TEST_F(Vram, ResetClearsGlsFramebufferToo) {
   gl_fill(0, 0, 64, 64, rgba(0x50, 0x50, 0x50, 0x50));
   vram_reset();
-  EXPECT_EQ(hex(0), hex(vram(10, 10)));
+  EXPECT_EQ(hex(0), hex(at(10, 10)));
   gl_add_everywhere();
   EXPECT_EQ(hex(ADDED), hex(read_px(10, 10))) << "GL kept its drawing through the reset";
 }
