@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # how long the test command runs each fuzz harness
 FUZZ_SECONDS ?= 30
 
-.PHONY: setup build run test bench clean
+.PHONY: setup build run test bench format clean
 
 setup:
 	@scripts/setup
@@ -26,6 +26,7 @@ run: build
 	fi
 
 test: build
+	scripts/format --check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD)-asan -DTIXA_SANITIZE=ON -DTIXA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD)-asan -j $(JOBS)
@@ -41,6 +42,10 @@ bench: build
 	$(BUILD)/bench/gte_bench
 	$(BUILD)/bench/prims_bench
 	$(BUILD)/bench/demo_bench
+
+# Formats the C and C++ sources as the test command checks them.
+format: setup
+	scripts/format
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

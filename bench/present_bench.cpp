@@ -43,7 +43,8 @@ namespace {
 
 void BM_present(benchmark::State &state) {
   const uint32_t mode = static_cast<uint32_t>(state.range(0));
-  for (int i = 0; i < 1024 * 512; i++) glbuf[i] = static_cast<uint32_t>(i) * 2654435761u;  // not uniform
+  for (uint32_t i = 0; i < VRAM_PIXELS; i++)
+    glbuf[i] = static_cast<uint32_t>(i) * 2654435761u;  // not uniform
   screen_mode = 0xff;
   set_frame_rate(0);
   initscreen(mode);
@@ -72,9 +73,9 @@ void BM_sync_round_trip(benchmark::State &state) {
   for (auto _ : state) {
     gl_fill(100, 100, 32, 32, c++);
     vram_cpu_read(108, 108, 16, 16);
-    benchmark::DoNotOptimize(glbuf[108 * 1024 + 108]);
+    benchmark::DoNotOptimize(glbuf[108 * VRAM_W + 108]);
     for (int r = 0; r < 16; r++)
-      for (int k = 0; k < 16; k++) glbuf[(300 + r) * 1024 + 300 + k] = c;
+      for (int k = 0; k < 16; k++) glbuf[(300 + r) * VRAM_W + 300 + k] = c;
     vram_cpu_wrote(300, 300, 16, 16);
     vram_before_gl();
   }

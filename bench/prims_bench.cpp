@@ -28,7 +28,7 @@ void setup() {
   clip(0, 0, 1023, 511);
   offset(0, 0);
   for (int y = 0; y < 256; y++)  // a texture page at (640, 0) and palettes in row 256
-    for (int x = 640; x < 1024; x++) glbuf[y * 1024 + x] = 0xff000000u | (x * 0x010203u + y * 0x030201u);
+    for (int x = 640; x < VRAM_W; x++) glbuf[y * VRAM_W + x] = 0xff000000u | (x * 0x010203u + y * 0x030201u);
   vram_cpu_wrote(640, 0, 384, 256);
 }
 
@@ -159,7 +159,7 @@ void raw_sprite16(benchmark::State &state) {
   for (auto _ : state) {
     for (int i = 0; i < ROUND; i++) {
       for (int r = 0; r < 16; r++)
-        for (int c = 0; c < 16; c++) glbuf[(10 + r) * 1024 + 10 + i + c] = 0x7f808080u + c;
+        for (int c = 0; c < 16; c++) glbuf[(10 + r) * VRAM_W + 10 + i + c] = 0x7f808080u + c;
       vram_cpu_wrote(10 + i, 10, 16, 16);
     }
     vram_before_gl();

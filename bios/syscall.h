@@ -4,8 +4,9 @@
 #include <cstdint>
 
 // Offered every taken jump once its delay slot has run. Returns saute: 1 when
-// the call was answered here and pc0 already holds the return address.
-uint32_t appelle(uint32_t target);
+// the call was answered here and pc0 already holds the return address. Kept
+// out of line: the CPU's inlined tail reaches it only at the call entries.
+[[gnu::noinline]] uint32_t appelle(uint32_t target);
 
 // Forgets the last answer (saute).
 void syscall_reset();

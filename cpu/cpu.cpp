@@ -98,11 +98,11 @@ static uint32_t swr(uint32_t r, uint32_t m, uint32_t n) {
 // fetches into oc. Flattened, so that the RAM paths of the memory operations
 // are inlined into the handlers.
 //
-// Meanwhile pc0 lives in pc and nstp is base - n + 1; CALL() writes both back
-// for the callee, which may read them or leave something pending (the CD-ROM
-// stub enters the exception handler), and takes them up again after it. pend
-// is false only while na, nc and ne are all 0, which spares most tails from
-// reading them.
+// Meanwhile pc0 lives in pc and nstp is base - n + 1; CALL() writes both back,
+// with npc, for the callee, which may read them or move npc (the CD-ROM stub
+// enters the exception handler), and takes them up again after it. pend is
+// false only while na and nc are both 0, which spares most tails from reading
+// them.
 [[gnu::flatten]] static void execute(uint32_t w, int32_t n) {
   // clang-format off
   static const void *const ops[64] = {  // by op
@@ -128,8 +128,9 @@ static uint32_t swr(uint32_t r, uint32_t m, uint32_t n) {
   // clang-format on
   uint32_t pc = pc0, base = nstp + n;
   bool pend = nc | na;
-#define SAVE (pc0 = pc, nstp = base - n + 1)
-#define LOAD (pc = pc0, base = nstp + n - 1, pend = nc | na | ne)
+#define SAVE (pc0 = pc, npc = pc + 4, nstp = base - n + 1)
+// the tail adds 4 again: pc is npc after it
+#define LOAD (pc = npc - 4, base = nstp + n - 1, pend = nc | na)
 #define CALL(...) \
   do {            \
     SAVE;         \
@@ -145,21 +146,23 @@ static uint32_t swr(uint32_t r, uint32_t m, uint32_t n) {
     if (OP == 0) goto *special[FUNCT]; \
     goto *ops[OP];                     \
   } while (0)
-// The common tail, then the next instruction: r0 forced back to 0, pc0 + 4,
-// and when something is pending the rest of the tail (delay_slot_step).
-#define NEXT                          \
-  do {                                \
-    gpr[0] = 0;                       \
-    pc += 4;                          \
-    if (pend) [[unlikely]]            \
-      CALL(delay_slot_step());        \
-    if (--n == 0) {                   \
-      pc0 = pc;                       \
-      nstp = base; /* base - n */     \
-      return;                         \
-    }                                 \
-    w = oc = fetch(pc);               \
-    DISPATCH;                         \
+// The common tail, then the next instruction: r0 forced back to 0, the
+// successor, and the rest of the tail when a jump is pending.
+#define NEXT                                                        \
+  do {                                                              \
+    gpr[0] = 0;                                                     \
+    pc += 4;                                                        \
+    if (pend) [[unlikely]] {                                        \
+      pc = delay_slot_step(pc, [base, n] { return base - n + 1; }); \
+      pend = nc;                                                    \
+    }                                                               \
+    if (--n == 0) {                                                 \
+      pc0 = pc;                                                     \
+      nstp = base; /* base - n */                                   \
+      return;                                                       \
+    }                                                               \
+    w = oc = fetch(pc);                                             \
+    DISPATCH;                                                       \
   } while (0)
 
   DISPATCH;

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bios/syscall.h"
 #include "driver/machine.h"
 
 // ---- the rules ---------------------------------------------------------------
 
-constexpr uint32_t EXC_VECTOR = 0x80;     // the exception handler, in RAM
-constexpr uint32_t CAUSE_SYSCALL = 0x20;  // cp0 13 after SYSCALL
+constexpr uint32_t EXC_VECTOR = 0x80;         // the exception handler, in RAM
+constexpr uint32_t CAUSE_SYSCALL = 0x20;      // cp0 13 after SYSCALL
 constexpr uint32_t SHELL_ENTRY = 0x80030000;  // the boot run ends when the firmware gets here
 
 // The instruction fetch: ROM above 0xafffffff, else RAM, with no hooks and
@@ -27,41 +28,36 @@ inline uint32_t fetch(uint32_t pc) {
 // The firmware's call entries: a jump there is offered to the call layer.
 inline bool firmware_entry(uint32_t target) { return target == 0xa0 || target == 0xb0 || target == 0xc0; }
 
-// The firmware call layer's answer to a jump to an entry (appelle): pc0 is
-// left at the return address when the call was answered, at target when the
-// firmware's own code is to run. Needs pc0 and nstp exact (traces read them).
-// Kept out of line: backends reach it rarely.
-[[gnu::noinline]] void firmware_call(uint32_t target);
-
 // Exception entry (SYSCALL, the CD-ROM stub's pseudo-interrupt), raised by
-// the instruction at pc0 while it runs: cp0 13 = cause, cp0 14 = epc, and
-// the instruction's successor becomes the vector (delay_slot_step). A jump
-// pending from the instruction before still goes first, as it does after
-// any delay slot.
+// the instruction at pc0 while it runs: cp0 13 = cause, cp0 14 = epc, and the
+// instruction's successor (npc) becomes the vector. When the instruction is
+// a delay slot, the pending jump still follows it (delay_slot_step).
 inline void exception_entry(uint32_t cause, uint32_t epc) {
   cp0[13] = cause;
   cp0[14] = epc;
-  ne = 1;
+  npc = EXC_VECTOR;
 }
 
-// The end of an instruction that left something pending (na, nc or ne set),
-// after r0 is cleared. pc0 is the address after the instruction on entry
-// and the next instruction's on return; nstp must be exact.
-//   ne: an exception was entered: the successor is the vector;
-//   nc: the instruction was a delay slot: the jump to nb is taken, a jump to
-//       a firmware entry first offered to the call layer (firmware_call);
+// The end of an instruction that left a jump pending (na or nc set), after r0
+// is cleared. pc is the instruction's successor (npc) and count() the
+// instructions executed with it (what nstp must hold), asked for only when the
+// call layer runs; returns the address of the next instruction. Afterwards na
+// is 0 and nc is set only for a new delay slot.
+//   nc: the instruction was a delay slot: the jump to nb is taken, a jump to a
+//       firmware entry first offered to the call layer (appelle, which reads
+//       pc0 and nstp: both are written first), which may answer the call and
+//       return to r31 itself;
 //   na: the instruction requested a jump: its delay slot is armed.
-inline void delay_slot_step() {
-  if (ne) {
-    ne = 0;
-    pc0 = EXC_VECTOR;
-  }
+template <class Count>
+inline uint32_t delay_slot_step(uint32_t pc, Count count) {
   if (nc) {
     if (firmware_entry(nb)) {
-      firmware_call(nb);
+      pc0 = pc;
+      nstp = count();
+      pc = appelle(nb) ? pc0 : nb;  // answered: pc0 holds the return address
     } else {
       saute = 0;
-      pc0 = nb;
+      pc = nb;
     }
     nc = 0;
   }
@@ -69,14 +65,16 @@ inline void delay_slot_step() {
     nc = 1;
     na = 0;
   }
+  return pc;
 }
 
 // ---- the backends ----------------------------------------------------------------
 
 // A way of running guest instructions. Every backend fetches with fetch(),
-// follows the rules above after every instruction and goes through the memory
-// operations of cpu/memio.h, so that all of them leave the machine in the same
-// state after the same count.
+// goes through the memory operations of cpu/memio.h with pc0 at the
+// instruction and npc at pc0 + 4, continues at npc, and follows the rules
+// above, so that all of them leave the machine in the same state after the
+// same count.
 struct cpu_backend {
   const char *name;
   void (*run)(int32_t n);  // runs n >= 1 instructions from pc0; nstp counts them
@@ -104,8 +102,16 @@ inline void run_instructions(int32_t n) {
 void opcode(uint32_t word);
 
 // HI:LO = the exact 64-bit product, signed and unsigned.
-void r3k_mult(int32_t a, int32_t b);
-void r3k_multu(uint32_t a, uint32_t b);
+inline void r3k_mult(int32_t a, int32_t b) {
+  uint64_t p = static_cast<uint64_t>(static_cast<int64_t>(a) * b);
+  HI = static_cast<uint32_t>(p >> 32);
+  LO = static_cast<uint32_t>(p);
+}
+inline void r3k_multu(uint32_t a, uint32_t b) {
+  uint64_t p = static_cast<uint64_t>(a) * b;
+  HI = static_cast<uint32_t>(p >> 32);
+  LO = static_cast<uint32_t>(p);
+}
 
 // Runs the firmware from pc0 until pc0 reaches SHELL_ENTRY, then resets nstp
 // and sets the default vblank counter location. Ends the program on a stop

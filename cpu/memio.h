@@ -18,16 +18,6 @@ void wm_8(uint32_t value, uint32_t addr);
 void wm_16(uint32_t value, uint32_t addr);
 void wm_32(uint32_t value, uint32_t addr);
 
-// Every write into RAM passes here once written: CPU stores and everything
-// else that writes guest RAM (DMA, the ordering-table clear, the pad buffer,
-// the vblank counter, the loaders). offset is a RAM byte offset and wraps
-// within RAM; bytes >= RAM_SIZE means all of it. Nothing hangs off it yet:
-// translated code and watchpoints will.
-inline void ram_written(uint32_t offset, uint32_t bytes) {
-  (void)offset;
-  (void)bytes;
-}
-
 // Clears RAM (with its spare word), the firmware image and the expansion region.
 void memory_reset();
 

@@ -19,8 +19,7 @@
 
 namespace {
 
-constexpr int VW = VRAM_W, VH = VRAM_H;
-constexpr int64_t NPIX = int64_t{VW} * VH;
+constexpr int64_t NPIX = VRAM_PIXELS;
 
 struct Pos {
   int32_t x, y;  // screen position, signed 16-bit
@@ -60,7 +59,7 @@ void fill(Range rows, Range cols, uint32_t value) {
   if (rows.lo >= rows.hi || cols.lo >= cols.hi) return;
   // |c| stays below 64 lines' worth: rows outside [-65, 545) cannot reach glbuf
   rows.lo = std::max<int64_t>(rows.lo, -65);
-  rows.hi = std::min<int64_t>(rows.hi, VH + 33);
+  rows.hi = std::min<int64_t>(rows.hi, VRAM_H + 33);
   if (rows.lo >= rows.hi) return;
   auto span = [value](int64_t a, int64_t b) {  // indices [a, b) clipped to glbuf
     a = std::max<int64_t>(a, 0);
@@ -69,35 +68,36 @@ void fill(Range rows, Range cols, uint32_t value) {
   };
   auto wrote = [](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {  // clipped to VRAM
     y0 = std::max<int64_t>(y0, 0);
-    y1 = std::min<int64_t>(y1, VH);
+    y1 = std::min<int64_t>(y1, VRAM_H);
     if (x0 < x1 && y0 < y1)
       vram_cpu_wrote(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                      static_cast<int>(y1 - y0));
   };
-  if (cols.hi - cols.lo >= VW) {  // consecutive rows overlap: one run of indices
-    int64_t a = std::max<int64_t>(rows.lo * VW + cols.lo, 0);
-    int64_t b = std::min<int64_t>((rows.hi - 1) * VW + cols.hi, NPIX);
+  if (cols.hi - cols.lo >= VRAM_W) {  // consecutive rows overlap: one run of indices
+    int64_t a = std::max<int64_t>(rows.lo * VRAM_W + cols.lo, 0);
+    int64_t b = std::min<int64_t>((rows.hi - 1) * VRAM_W + cols.hi, NPIX);
     if (a >= b) return;
     span(a, b);
-    int64_t ya = a / VW, yb = (b - 1) / VW;  // first and last line touched
-    if (ya == yb) return wrote(a % VW, (b - 1) % VW + 1, ya, ya + 1);
-    wrote(a % VW, VW, ya, ya + 1);
-    wrote(0, VW, ya + 1, yb);
-    wrote(0, (b - 1) % VW + 1, yb, yb + 1);
+    int64_t ya = a / VRAM_W, yb = (b - 1) / VRAM_W;  // first and last line touched
+    if (ya == yb) return wrote(a % VRAM_W, (b - 1) % VRAM_W + 1, ya, ya + 1);
+    wrote(a % VRAM_W, VRAM_W, ya, ya + 1);
+    wrote(0, VRAM_W, ya + 1, yb);
+    wrote(0, (b - 1) % VRAM_W + 1, yb, yb + 1);
     return;
   }
-  for (int64_t r = rows.lo; r < rows.hi; r++) span(r * VW + cols.lo, r * VW + cols.hi);
+  for (int64_t r = rows.lo; r < rows.hi; r++) span(r * VRAM_W + cols.lo, r * VRAM_W + cols.hi);
   // the columns fall on at most two line offsets k (c / 1024, rounded down)
-  auto floor_div = [](int64_t a) { return a >= 0 ? a / VW : -((-a + VW - 1) / VW); };
+  auto floor_div = [](int64_t a) { return a >= 0 ? a / VRAM_W : -((-a + VRAM_W - 1) / VRAM_W); };
   for (int64_t k = floor_div(cols.lo); k <= floor_div(cols.hi - 1); k++) {
-    int64_t c0 = std::max(cols.lo, k * VW) - k * VW, c1 = std::min(cols.hi, (k + 1) * VW) - k * VW;
+    int64_t c0 = std::max(cols.lo, k * VRAM_W) - k * VRAM_W,
+            c1 = std::min(cols.hi, (k + 1) * VRAM_W) - k * VRAM_W;
     wrote(c0, c1, rows.lo + k, rows.hi + k);
   }
 }
 
 // The rectangle shortcut and blockfill: unsigned comparisons, alpha 0.
 void fill_unsigned(int32_t x, int32_t y, int32_t w, int32_t h) {
-  fill(unsigned_range(y, h, VH), unsigned_range(x, w, VW), pak[0] & 0xffffff);
+  fill(unsigned_range(y, h, VRAM_H), unsigned_range(x, w, VRAM_W), pak[0] & 0xffffff);
 }
 
 // ---- GL -------------------------------------------------------------------------
@@ -132,8 +132,8 @@ void gl_draw(int semi, const Pos *v, int n, Draw draw) {
   }
   GLint box[4];
   glGetIntegerv(GL_SCISSOR_BOX, box);
-  x0 = std::max({x0 - 1, box[0], 0}), x1 = std::min({x1 + 1, box[0] + box[2] - 1, VW - 1});
-  y0 = std::max({y0 - 1, box[1], 0}), y1 = std::min({y1 + 1, box[1] + box[3] - 1, VH - 1});
+  x0 = std::max({x0 - 1, box[0], 0}), x1 = std::min({x1 + 1, box[0] + box[2] - 1, VRAM_W - 1});
+  y0 = std::max({y0 - 1, box[1], 0}), y1 = std::min({y1 + 1, box[1] + box[3] - 1, VRAM_H - 1});
   if (x0 <= x1 && y0 <= y1) vram_gl_drew(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
@@ -150,10 +150,10 @@ uint32_t pixel_at(int64_t i) { return glbuf[((i % NPIX) + NPIX) % NPIX]; }
 // continue on the following lines.
 void read_linear(int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
   if (x0 >= x1 || y0 >= y1) return;
-  y1 = std::min(y1, y0 + VH);
-  for (int64_t k = x0 / VW; k <= (x1 - 1) / VW; k++) {
-    int64_t c0 = std::max(x0, k * VW) - k * VW, c1 = std::min(x1, (k + 1) * VW) - k * VW;
-    vram_cpu_read(static_cast<int>(c0), static_cast<int>((y0 + k) % VH), static_cast<int>(c1 - c0),
+  y1 = std::min(y1, y0 + VRAM_H);
+  for (int64_t k = x0 / VRAM_W; k <= (x1 - 1) / VRAM_W; k++) {
+    int64_t c0 = std::max(x0, k * VRAM_W) - k * VRAM_W, c1 = std::min(x1, (k + 1) * VRAM_W) - k * VRAM_W;
+    vram_cpu_read(static_cast<int>(c0), static_cast<int>((y0 + k) % VRAM_H), static_cast<int>(c1 - c0),
                   static_cast<int>(y1 - y0));
   }
 }
@@ -164,7 +164,7 @@ struct Palette {
 Palette palette_of(uint32_t w) { return Palette{(w >> 12) & 0x3f0, w >> 22}; }
 
 // Palette entry j, a buffer pixel.
-uint32_t palette_entry(Palette p, int j) { return pixel_at(int64_t{p.y} * VW + p.x + j); }
+uint32_t palette_entry(Palette p, int j) { return pixel_at(int64_t{p.y} * VRAM_W + p.x + j); }
 
 // Pixel columns [x0, x1) holding texels u0 ... u1 - 1 of a page at px in mode code m.
 void texel_columns(int32_t m, int64_t px, int64_t u0, int64_t u1, int64_t *x0, int64_t *x1) {
@@ -271,7 +271,7 @@ void textured(Variant k, int semi, int raw) {
       for (uint32_t c = 0; c < w; c++) {
         const uint32_t u = umin + c;
         if (tx_pal == 0)
-          row[c] = rule(pixel_at(int64_t{ty} * VW + px + u));
+          row[c] = rule(pixel_at(int64_t{ty} * VRAM_W + px + u));
         else if (tx_pal == 1)
           row[c] = tex_table[vram4(ty * 4096 + px * 4 + u)];
         else
@@ -454,7 +454,7 @@ void sprite(int fixed_w, int fixed_h, int semi, int raw) {
   int64_t r0 = y < oyi ? oyi - y : 0, r1 = y > oyf - h ? oyf - y : h;
   int64_t c0 = x < oxi ? oxi - x : 0, c1 = x > oxf - w ? oxf - x : w;
   if (tracing()) printf("Sprite %dx%d %d,%d  %u,%u; Palette  %u,%u\n", w, h, x, y, u, v, pal.x, pal.y);
-  r1 = std::min<int64_t>(r1, VH - int64_t{y});  // lines past 511 are not drawn
+  r1 = std::min<int64_t>(r1, VRAM_H - int64_t{y});  // lines past 511 are not drawn
   if (r0 >= r1 || c0 >= c1) return;
 
   // texels, palette and the destination are read as GL left them
@@ -470,13 +470,13 @@ void sprite(int fixed_w, int fixed_h, int semi, int raw) {
   read_linear(x + c0, x + c1, y + r0, y + r1);  // pixels left unwritten must stay current
 
   for (int64_t r = r0; r < r1; r++) {
-    uint32_t *row = glbuf + (y + r) * VW;  // x + c lies in [oxi, oxf), inside the line
+    uint32_t *row = glbuf + (y + r) * VRAM_W;  // x + c lies in [oxi, oxf), inside the line
     int64_t ty = int64_t{tp_y} + v + r;
     for (int64_t c = c0; c < c1; c++) {
       int64_t tu = int64_t{u} + c;
       uint32_t s;
       if (tp_pal == 0) {
-        s = moco(pixel_at(ty * VW + tp_x + tu), R, G, B);
+        s = moco(pixel_at(ty * VRAM_W + tp_x + tu), R, G, B);
         if (!s) continue;
       } else {
         uint32_t i = tp_pal == 1 ? vram4(static_cast<uint32_t>(ty * 4096 + int64_t{tp_x} * 4 + tu))

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr long VW = VRAM_W, VH = VRAM_H;
-
 // rgb holds w x h pixels of 3 bytes, top row first. Returns an error text or nullptr.
 const char *write_png(const char *path, int w, int h, const std::vector<uint8_t> &rgb) {
   FILE *f = fopen(path, "wb");
@@ -65,16 +63,17 @@ void save_screenshot(const char *path) {
   sync_display_area();
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);  // black where nothing is read
   for (int r = 0; r < height; r++) {
-    long l0 = (static_cast<long>(dofs_y) + r) * VW + dofs_x;  // linear, as the window shows it
+    long l0 = (static_cast<long>(dofs_y) + r) * VRAM_W + dofs_x;  // linear, as the window shows it
     for (int c = 0; c < width; c++)
-      if (l0 + c >= 0 && l0 + c < VW * VH) put(rgb, static_cast<size_t>(r) * width + c, glbuf[l0 + c]);
+      if (l0 + c >= 0 && l0 + c < VRAM_W * VRAM_H)
+        put(rgb, static_cast<size_t>(r) * width + c, glbuf[l0 + c]);
   }
   save("screenshot", path, width, height, rgb);
 }
 
 void save_vram(const char *path) {
-  vram_cpu_read(0, 0, VW, VH);
-  std::vector<uint8_t> rgb(VW * VH * 3);
-  for (long i = 0; i < VW * VH; i++) put(rgb, static_cast<size_t>(i), glbuf[i]);
-  save("VRAM", path, VW, VH, rgb);
+  vram_cpu_read(0, 0, VRAM_W, VRAM_H);
+  std::vector<uint8_t> rgb(VRAM_W * VRAM_H * 3);
+  for (long i = 0; i < VRAM_W * VRAM_H; i++) put(rgb, static_cast<size_t>(i), glbuf[i]);
+  save("VRAM", path, VRAM_W, VRAM_H, rgb);
 }

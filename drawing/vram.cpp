@@ -17,13 +17,11 @@
 #include <cstdint>
 #include <cstring>
 
-
 namespace {
 
-constexpr int VW = VRAM_W, VH = VRAM_H;
-constexpr int TILE = 16;            // one bit of gl_tiles per 16 x 16 pixels
-constexpr int TILE_ROWS = VH / TILE;
-static_assert(VW / TILE == 64, "one 64-bit word per tile row");
+constexpr int TILE = 16;  // one bit of gl_tiles per 16 x 16 pixels
+constexpr int TILE_ROWS = VRAM_H / TILE;
+static_assert(VRAM_W / TILE == 64, "one 64-bit word per tile row");
 
 struct Rect {
   int x, y, w, h;  // inside VRAM, w and h > 0
@@ -39,11 +37,11 @@ bool attached;                 // a GL context over glbuf is current
 template <class F>
 void pieces(int x, int y, int w, int h, F f) {
   if (w <= 0 || h <= 0) return;
-  w = std::min(w, VW);
-  h = std::min(h, VH);
-  x = ((x % VW) + VW) % VW;
-  y = ((y % VH) + VH) % VH;
-  int w0 = std::min(w, VW - x), h0 = std::min(h, VH - y);
+  w = std::min(w, VRAM_W);
+  h = std::min(h, VRAM_H);
+  x = ((x % VRAM_W) + VRAM_W) % VRAM_W;
+  y = ((y % VRAM_H) + VRAM_H) % VRAM_H;
+  int w0 = std::min(w, VRAM_W - x), h0 = std::min(h, VRAM_H - y);
   f(Rect{x, y, w0, h0});
   if (w0 < w) f(Rect{0, y, w - w0, h0});
   if (h0 < h) {
@@ -84,14 +82,14 @@ void upload_cpu() {
   for (GLenum cap : {GL_BLEND, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_TEXTURE_2D, GL_DEPTH_TEST, GL_STENCIL_TEST,
                      GL_COLOR_LOGIC_OP, GL_FOG, GL_DITHER})
     glDisable(cap);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, VW);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, VRAM_W);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   for (int i = 0; i < ncpu; i++) {
     const Rect &r = cpu_rects[i];
     glWindowPos2i(r.x, r.y);  // buffer row y is GL window row y
-    glDrawPixels(r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, &glbuf[r.y * VW + r.x]);
+    glDrawPixels(r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, &glbuf[r.y * VRAM_W + r.x]);
   }
   glPopClientAttrib();
   glPopAttrib();
@@ -161,11 +159,11 @@ void read_back(const Rect &r) {
   int x0 = std::max(r.x, tx0 * TILE), x1 = std::min(r.x + r.w, (tx1 + 1) * TILE);
   int y0 = std::max(r.y, dy0 * TILE), y1 = std::min(r.y + r.h, (dy1 + 1) * TILE);
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glPixelStorei(GL_PACK_ROW_LENGTH, VW);
+  glPixelStorei(GL_PACK_ROW_LENGTH, VRAM_W);
   glPixelStorei(GL_PACK_SKIP_ROWS, 0);
   glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, &glbuf[y0 * VW + x0]);
+  glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, &glbuf[y0 * VRAM_W + x0]);
   glPopClientAttrib();
   // tiles wholly inside r are now in step; partly covered ones stay marked
   int fx0 = (r.x + TILE - 1) / TILE, fx1 = (r.x + r.w) / TILE - 1;
@@ -195,12 +193,12 @@ void vram_reset() {
   memset(glbuf, 0, sizeof glbuf);
   memset(gl_tiles, 0, sizeof gl_tiles);
   ncpu = 0;
-  if (attached) cpu_rects[ncpu++] = Rect{0, 0, VW, VH};  // GL gets the zeros before it next draws
+  if (attached) cpu_rects[ncpu++] = Rect{0, 0, VRAM_W, VRAM_H};  // GL gets the zeros before it next draws
 }
 
 void vram_attach() {
   attached = true;
   memset(gl_tiles, 0, sizeof gl_tiles);
   ncpu = 0;
-  cpu_rects[ncpu++] = Rect{0, 0, VW, VH};  // GL's buffer starts as its own; give it glbuf's content
+  cpu_rects[ncpu++] = Rect{0, 0, VRAM_W, VRAM_H};  // GL's buffer starts as its own; give it glbuf's content
 }

@@ -24,8 +24,6 @@ Window Wnd;
 
 namespace {
 
-constexpr int VW = VRAM_W, VH = VRAM_H;
-
 int Scr;
 GC gc;           // the screen's default GC
 XEvent E;        // the first Expose of a new window
@@ -171,10 +169,10 @@ template <class Store>
 void convert(Store store) {
   for (int r = 0; r < height; r++) {
     uint8_t *row = XBuf + static_cast<long>(r) * ximage->bytes_per_line;
-    long l0 = (static_cast<long>(dofs_y) + r) * VW + dofs_x;
+    long l0 = (static_cast<long>(dofs_y) + r) * VRAM_W + dofs_x;
     // columns [c0, c1) lie inside glbuf
     int c0 = static_cast<int>(std::clamp<long>(-l0, 0, width));
-    int c1 = static_cast<int>(std::clamp<long>(VW * VH - l0, c0, width));
+    int c1 = static_cast<int>(std::clamp<long>(VRAM_W * VRAM_H - l0, c0, width));
     int c = 0;
     for (; c < c0; c++) store(row, c, 0u);
     for (; c < c1; c++) store(row, c, glbuf[l0 + c]);
@@ -383,11 +381,11 @@ void redrawframe() {
 // The part up to x = 1023 and, when the rows wrap, their continuation on the
 // next lines; nothing past the last line.
 void sync_display_area() {
-  if (dofs_x < 0 || dofs_x >= VW || dofs_y < 0) return vram_cpu_read(0, 0, VW, VH);
-  if (dofs_y >= VH) return;
-  int x = dofs_x, y = dofs_y, w0 = std::min(width, VW - x);
-  vram_cpu_read(x, y, w0, std::min(height, VH - y));
-  if (w0 < width) vram_cpu_read(0, y + 1, width - w0, std::min(height, VH - y - 1));
+  if (dofs_x < 0 || dofs_x >= VRAM_W || dofs_y < 0) return vram_cpu_read(0, 0, VRAM_W, VRAM_H);
+  if (dofs_y >= VRAM_H) return;
+  int x = dofs_x, y = dofs_y, w0 = std::min(width, VRAM_W - x);
+  vram_cpu_read(x, y, w0, std::min(height, VRAM_H - y));
+  if (w0 < width) vram_cpu_read(0, y + 1, width - w0, std::min(height, VRAM_H - y - 1));
 }
 
 void set_frame_rate(int fps) { fps_option = fps; }

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cpu/memio.h"
 #include "driver/machine.h"
 
 // Executable header fields (file offsets).

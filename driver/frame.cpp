@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "cpu/cpu.h"
-#include "cpu/memio.h"
 #include "drawing/window.h"
 #include "driver/machine.h"
 #include "driver/quit.h"

@@ -39,6 +39,16 @@ inline uint16_t *const HRM16 = reinterpret_cast<uint16_t *>(HRM32);
 constexpr uint32_t RAM_SIZE = 0x200000;  // bytes the CPU can reach
 constexpr uint32_t ROM_SIZE = 0x80000;
 
+// Every write into RAM passes here once written: CPU stores and everything
+// else that writes guest RAM (DMA, the ordering-table clear, the pad buffer,
+// the vblank counter, the loaders). offset is a RAM byte offset and wraps
+// within RAM; bytes >= RAM_SIZE means all of it. Nothing hangs off it yet:
+// translated code and watchpoints will.
+inline void ram_written(uint32_t offset, uint32_t bytes) {
+  (void)offset;
+  (void)bytes;
+}
+
 // ---- CPU -------------------------------------------------------------------
 inline uint32_t gpr[32];  // r0..r31; r0 is forced back to 0 after every instruction
 inline uint32_t cp0[32];  // 12 status (bit 16 isolates cache), 13 cause, 14 EPC
@@ -51,10 +61,11 @@ inline int32_t *const SHI = reinterpret_cast<int32_t *>(&HI);
 inline int32_t *const SLO = reinterpret_cast<int32_t *>(&LO);
 
 // branch delay: na = jump requested by this instruction, nb = its target,
-// nc = the delay slot is running; the jump happens at its end.
-// ne = this instruction entered the exception handler: its successor is the
-// vector, not the next address (0 between instructions).
-inline uint32_t na, nb, nc, ne;
+// nc = the delay slot is running; the jump happens at its end
+inline uint32_t na, nb, nc;
+// the instruction's successor, pc0 + 4 unless it enters the exception
+// handler; kept while the instruction may call what changes it
+inline uint32_t npc;
 
 inline uint32_t nstp;            // instructions executed (reset when the boot run ends)
 inline int32_t ncyc = 300;       // instructions per frame

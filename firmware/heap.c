@@ -8,7 +8,7 @@
 
 #define USED 1u
 
-static uint32_t *heap_start, *heap_end;  /* no heap until InitHeap */
+static uint32_t *heap_start, *heap_end; /* no heap until InitHeap */
 
 static uint32_t *next_block(uint32_t *b) { return b + (*b & ~USED) / 4; }
 
@@ -16,7 +16,7 @@ void InitHeap(void *addr, size_t size) {
   uintptr_t start = ((uintptr_t)addr + 3) & ~3u;
   uintptr_t end = ((uintptr_t)addr + size) & ~3u;
   heap_start = heap_end = (uint32_t *)start;
-  if (end < start + 8) return;  /* too small for one block */
+  if (end < start + 8) return; /* too small for one block */
   heap_end = (uint32_t *)end;
   *heap_start = end - start;
 }
@@ -28,7 +28,7 @@ void *malloc(size_t n) {
     if (*b & USED) continue;
     for (uint32_t *n2 = next_block(b); n2 < heap_end && !(*n2 & USED); n2 = next_block(b)) *b += *n2;
     if (*b < need) continue;
-    if (*b - need >= 8) {  /* room for another block after this one */
+    if (*b - need >= 8) { /* room for another block after this one */
       b[need / 4] = *b - need;
       *b = need;
     }

@@ -23,4 +23,4 @@ void ReturnFromException(void) {}
 uint32_t SetDefaultExitFromException(void) { return 0; }
 void SetCustomExitFromException(uint32_t *buf) { (void)buf; }
 
-void FlushCache(void) {}  /* code is fetched straight from memory */
+void FlushCache(void) {} /* code is fetched straight from memory */

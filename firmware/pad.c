@@ -15,7 +15,7 @@ int StartPad(void) { return 1; }
 
 void StopPad(void) {}
 
-int InitPadOld(uint32_t type, uint8_t *buttons) {  /* type 0x20000000 or 0x20000001, else refused */
+int InitPadOld(uint32_t type, uint8_t *buttons) { /* type 0x20000000 or 0x20000001, else refused */
   if ((type & ~1u) != 0x20000000) return 0;
   if (buttons) memset(buttons, 0xff, 4);
   return 2;

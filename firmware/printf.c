@@ -12,7 +12,7 @@ int putchar(int c) {
   return c & 0xff;
 }
 
-int tty_discard(int c) { return c & 0xff; }  /* B0 0x3D if it ever reaches the table */
+int tty_discard(int c) { return c & 0xff; } /* B0 0x3D if it ever reaches the table */
 
 static int emit(const char *s, int n) {
   for (int i = 0; i < n; i++) tty_putc(s[i]);
@@ -32,8 +32,8 @@ void puts(const char *s) {
 }
 
 struct format {
-  int left;   /* '-': pad on the right */
-  int zero;   /* '0': pad numbers with zeros after the sign */
+  int left; /* '-': pad on the right */
+  int zero; /* '0': pad numbers with zeros after the sign */
   int width;
 };
 
@@ -78,9 +78,12 @@ int printf(const char *fmt, ...) {
     const char *start = fmt++;
     struct format f = {0, 0, 0};
     for (;; fmt++) {
-      if (*fmt == '-') f.left = 1;
-      else if (*fmt == '0') f.zero = 1;
-      else break;
+      if (*fmt == '-')
+        f.left = 1;
+      else if (*fmt == '0')
+        f.zero = 1;
+      else
+        break;
     }
     while (*fmt >= '0' && *fmt <= '9') f.width = f.width * 10 + *fmt++ - '0';
     if (*fmt == 'l') fmt++;
@@ -117,7 +120,7 @@ int printf(const char *fmt, ...) {
         tty_putc('%');
         count++;
         break;
-      default:  /* unknown conversion: print it as written */
+      default: /* unknown conversion: print it as written */
         if (!*fmt) fmt--;
         count += emit(start, fmt - start + 1);
     }

@@ -26,6 +26,6 @@
 #define fp $30
 #define ra $31
 
-#define C0_SR $12     /* status: bit 0 IEc, bits 8-15 interrupt mask, bit 16 isolate cache */
-#define C0_CAUSE $13  /* bits 2-6 exception code, bits 8-15 pending interrupts */
-#define C0_EPC $14    /* address to resume at */
+#define C0_SR $12    /* status: bit 0 IEc, bits 8-15 interrupt mask, bit 16 isolate cache */
+#define C0_CAUSE $13 /* bits 2-6 exception code, bits 8-15 pending interrupts */
+#define C0_EPC $14   /* address to resume at */

@@ -28,7 +28,7 @@ static uint32_t convert(const char *s, char **end, int base, int *negative) {
   uint32_t v = 0;
   const char *first = p;
   for (; digit_value(*p) < base; p++) v = v * base + digit_value(*p);
-  if (end) *end = (char *)(p == first ? s : p);  /* no digits: nothing was converted */
+  if (end) *end = (char *)(p == first ? s : p); /* no digits: nothing was converted */
   return v;
 }
 

@@ -33,11 +33,12 @@ int strncmp(const char *a, const char *b, size_t n) {
 char *strcpy(char *dst, const char *src) {
   if (!dst || !src) return 0;
   char *d = dst;
-  while ((*d++ = *src++)) {}
+  while ((*d++ = *src++)) {
+  }
   return dst;
 }
 
-char *strncpy(char *dst, const char *src, size_t n) {  /* pads with zeros; no terminator when src is n long */
+char *strncpy(char *dst, const char *src, size_t n) { /* pads with zeros; no terminator when src is n long */
   if (!dst || !src) return 0;
   char *d = dst;
   for (; n && *src; n--) *d++ = *src++;
@@ -52,7 +53,7 @@ size_t strlen(const char *s) {
   return e - s;
 }
 
-char *strchr(const char *s, int c) {  /* also index; c = 0 finds the terminator */
+char *strchr(const char *s, int c) { /* also index; c = 0 finds the terminator */
   if (!s) return 0;
   for (;; s++) {
     if (*s == (char)c) return (char *)s;
@@ -60,7 +61,7 @@ char *strchr(const char *s, int c) {  /* also index; c = 0 finds the terminator 
   }
 }
 
-char *strrchr(const char *s, int c) {  /* also rindex */
+char *strrchr(const char *s, int c) { /* also rindex */
   if (!s) return 0;
   const char *found = 0;
   for (;; s++) {
@@ -76,21 +77,21 @@ char *strpbrk(const char *s, const char *set) {
   return 0;
 }
 
-size_t strspn(const char *s, const char *set) {  /* length of the leading run of characters in set */
+size_t strspn(const char *s, const char *set) { /* length of the leading run of characters in set */
   size_t n = 0;
   if (!s || !set) return 0;
   while (s[n] && strchr(set, s[n])) n++;
   return n;
 }
 
-size_t strcspn(const char *s, const char *set) {  /* length of the leading run of characters not in set */
+size_t strcspn(const char *s, const char *set) { /* length of the leading run of characters not in set */
   size_t n = 0;
   if (!s || !set) return 0;
   while (s[n] && !strchr(set, s[n])) n++;
   return n;
 }
 
-static char *tok_next;  /* where the next strtok(0, set) goes on */
+static char *tok_next; /* where the next strtok(0, set) goes on */
 
 char *strtok(char *s, const char *set) {
   if (!s) s = tok_next;
@@ -140,7 +141,7 @@ void *memmove(void *dst, const void *src, size_t n) {
   uint8_t *d = dst;
   const uint8_t *s = src;
   if (d <= s || d >= s + n) return memcpy(dst, src, n);
-  while (n--) d[n] = s[n];  /* overlapping with dst above src: copy from the end */
+  while (n--) d[n] = s[n]; /* overlapping with dst above src: copy from the end */
   return dst;
 }
 
@@ -166,7 +167,7 @@ void *memchr(const void *s, int c, size_t n) {
   return 0;
 }
 
-void *bcopy(const void *src, void *dst, size_t n) {  /* memcpy with the pointers swapped; returns src */
+void *bcopy(const void *src, void *dst, size_t n) { /* memcpy with the pointers swapped; returns src */
   if (src) memcpy(dst, src, n);
   return (void *)src;
 }

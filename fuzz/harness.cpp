@@ -91,7 +91,8 @@ void run_frames(int frames, int32_t instructions_per_frame) {
 
 bool boot_bounded() {
   pc0 = 0xbfc00000;
-  stop_requested = 1;  // seen by the boot run every STOP_CHECK_INTERVAL instructions (and after a GPU packet or DMA)
+  stop_requested =
+      1;  // seen by the boot run every STOP_CHECK_INTERVAL instructions (and after a GPU packet or DMA)
   bool reached = until_quit([] { bootrom(); });
   stop_requested = 0;
   return reached;

@@ -55,8 +55,8 @@ static void dma_block(uint32_t madr, uint32_t n, bool to_vram) {
     xfer_sync(vram_cpu_wrote, x0, first, n);
   else
     ram_written(base, 2 * n);
-  // Positions repeat every 512 rows: keep the count below that, so that it never overflows.
-  uint64_t period = static_cast<uint64_t>(w) * 512;
+  // Positions repeat every VRAM_H rows: keep the count below that, so that it never overflows.
+  uint64_t period = static_cast<uint64_t>(w) * VRAM_H;
   c2g_c = static_cast<int32_t>((static_cast<uint64_t>(first) + n) % period);
 }
 

@@ -54,8 +54,9 @@ void xfer_sync(void (*sync)(int, int, int, int), uint32_t x0, uint32_t first, ui
   uint32_t w = xfer_w();
   if (n == 0 || w == 0) return;
   auto rect = [&](uint32_t col, uint32_t row, uint32_t cols, uint32_t rows) {
-    sync(static_cast<int>((x0 + col) & 1023), static_cast<int>((static_cast<uint32_t>(c2g_y) + row) & 511),
-         static_cast<int>(cols < 1024 ? cols : 1024), static_cast<int>(rows < 512 ? rows : 512));
+    sync(static_cast<int>((x0 + col) % VRAM_W),
+         static_cast<int>((static_cast<uint32_t>(c2g_y) + row) % VRAM_H),
+         static_cast<int>(cols < VRAM_W ? cols : VRAM_W), static_cast<int>(rows < VRAM_H ? rows : VRAM_H));
   };
   uint32_t row = first / w, col = first % w;
   if (col) {
@@ -281,13 +282,13 @@ void moveimage() {
   uint32_t w = pak[3] & 0xffff, h = pak[3] >> 16;
   if (debug_flag & DBG_GPU) printf("Moveimage %u,%u ---> %u,%u : (%u,%u)\n", sx, sy, dx, dy, w, h);
   if (w == 0 || h == 0) return;
-  if (w > 1024) w = 1024;
-  if (h > 512) h = 512;
-  vram_cpu_read(static_cast<int>(sx & 1023), static_cast<int>(sy & 511), static_cast<int>(w),
+  if (w > VRAM_W) w = VRAM_W;
+  if (h > VRAM_H) h = VRAM_H;
+  vram_cpu_read(static_cast<int>(sx % VRAM_W), static_cast<int>(sy % VRAM_H), static_cast<int>(w),
                 static_cast<int>(h));
   for (uint32_t r = 0; r < h; r++)
     for (uint32_t c = 0; c < w; c++) glbuf[vram_index(dx + c, dy + r)] = glbuf[vram_index(sx + c, sy + r)];
-  vram_cpu_wrote(static_cast<int>(dx & 1023), static_cast<int>(dy & 511), static_cast<int>(w),
+  vram_cpu_wrote(static_cast<int>(dx % VRAM_W), static_cast<int>(dy % VRAM_H), static_cast<int>(w),
                  static_cast<int>(h));
 }
 

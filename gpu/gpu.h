@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "drawing/vram.h"
 #include "driver/machine.h"
 
 // ---- state -------------------------------------------------------------------
@@ -16,7 +17,7 @@ inline int16_t *const sspak = reinterpret_cast<int16_t *>(pak);
 inline int32_t gp0mode;  // 1 command word next, 0 parameter, 2 image data
 inline int32_t cp, cpnum;
 inline int32_t c2g_x, c2g_y, c2g_w, c2g_h, c2g_c;  // transfer rectangle and pixels done
-inline int32_t clip_x, clip_y, clip_w, clip_h;      // drawing area, corners inclusive
+inline int32_t clip_x, clip_y, clip_w, clip_h;     // drawing area, corners inclusive
 inline int16_t oxi, oyi, oxf, oyf;
 inline int32_t ofs_x, ofs_y;  // drawing offset
 inline int32_t tp_x, tp_y, tp_pal, tx_pal;
@@ -51,7 +52,7 @@ inline uint32_t xfer_size() { return xfer_w() * (static_cast<uint32_t>(c2g_h) & 
 inline uint32_t xfer_count() { return static_cast<uint32_t>(c2g_c); }  // held unsigned in c2g_c
 
 // glbuf element of VRAM column x, line y (wrapping).
-inline uint32_t vram_index(uint32_t x, uint32_t y) { return (y & 511) * 1024 + (x & 1023); }
+inline uint32_t vram_index(uint32_t x, uint32_t y) { return (y % VRAM_H) * VRAM_W + x % VRAM_W; }
 
 // Calls sync on the VRAM rectangles covering pixels first..first+n-1 of the
 // transfer rectangle, x0 being its corner's column.

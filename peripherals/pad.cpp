@@ -2,7 +2,6 @@
 // buffer whenever the guest reads it, after at most one key of the window.
 #include "peripherals/pad.h"
 
-#include "cpu/memio.h"
 #include "drawing/window.h"
 #include "driver/machine.h"
 
@@ -15,20 +14,20 @@ struct PadKey {
 
 // byte * 8 + bit
 static const PadKey keys[] = {
-    {0x0030, {0, 0}},          // 0
-    {0x0032, {1, 1}},          // 2
-    {0x0039, {2, 2}},          // 9
-    {0x0031, {3, 3}},          // 1
-    {0x0073, {4, 28}},         // s
-    {0x0065, {5, 29}},         // e
-    {0x0078, {6, 30}},         // x
-    {0x0064, {7, 31}},         // d
-    {0xff0d, {8, 8}},          // Return
-    {0x0020, {11, 11}},        // space
-    {0xff52, {12, 20}},        // Up
-    {0xff53, {13, 21}},        // Right
-    {0xff54, {14, 22}},        // Down
-    {0xff51, {15, 23}},        // Left
+    {0x0030, {0, 0}},    // 0
+    {0x0032, {1, 1}},    // 2
+    {0x0039, {2, 2}},    // 9
+    {0x0031, {3, 3}},    // 1
+    {0x0073, {4, 28}},   // s
+    {0x0065, {5, 29}},   // e
+    {0x0078, {6, 30}},   // x
+    {0x0064, {7, 31}},   // d
+    {0xff0d, {8, 8}},    // Return
+    {0x0020, {11, 11}},  // space
+    {0xff52, {12, 20}},  // Up
+    {0xff53, {13, 21}},  // Right
+    {0xff54, {14, 22}},  // Down
+    {0xff51, {15, 23}},  // Left
 };
 
 static void take_key() {

@@ -18,21 +18,11 @@ int main(void) {
     caller call;
     uint32_t function;
   } empty[] = {
-      {"A0", call_a0, 0x00},        /* file open: no files here */
-      {"A0", call_a0, 0x12},
-      {"A0", call_a0, 0x3b},        /* getchar: no keyboard console */
-      {"A0", call_a0, 0x45},
-      {"A0", call_a0, 0xb4},
-      {"A0", call_a0, 0x100},
-      {"A0", call_a0, 0xffffffff},
-      {"B0", call_b0, 0x00},
-      {"B0", call_b0, 0x16},
-      {"B0", call_b0, 0x40},
-      {"B0", call_b0, 0x5b},
-      {"B0", call_b0, 0x80000000},
-      {"C0", call_c0, 0x00},
-      {"C0", call_c0, 0x07},
-      {"C0", call_c0, 0x1000},
+      {"A0", call_a0, 0x00},                              /* file open: no files here */
+      {"A0", call_a0, 0x12},       {"A0", call_a0, 0x3b}, /* getchar: no keyboard console */
+      {"A0", call_a0, 0x45},       {"A0", call_a0, 0xb4}, {"A0", call_a0, 0x100}, {"A0", call_a0, 0xffffffff},
+      {"B0", call_b0, 0x00},       {"B0", call_b0, 0x16}, {"B0", call_b0, 0x40},  {"B0", call_b0, 0x5b},
+      {"B0", call_b0, 0x80000000}, {"C0", call_c0, 0x00}, {"C0", call_c0, 0x07},  {"C0", call_c0, 0x1000},
   };
   for (size_t i = 0; i < sizeof empty / sizeof empty[0]; i++) {
     uint32_t v = empty[i].call(empty[i].function, 1, 2, 3, 0);

@@ -10,7 +10,7 @@ void check_u32(int line, const char *what, uint32_t got, uint32_t want) {
   printf("FAIL line %d: %s: expected 0x%08x (%d), got 0x%08x (%d)\n", line, what, want, want, got, got);
 }
 
-static int same(const char *a, const char *b) {  /* not the firmware's strcmp, which is under test */
+static int same(const char *a, const char *b) { /* not the firmware's strcmp, which is under test */
   if (!a || !b) return a == b;
   while (*a && *a == *b) a++, b++;
   return *a == *b;

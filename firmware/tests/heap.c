@@ -40,8 +40,8 @@ int main(void) {
   free(d);
   free(e);
   free(b);
-  free(0);  /* harmless */
-  uint8_t *all_of_it = malloc(HEAP_SIZE - 4);  /* one 4-byte header */
+  free(0);                                    /* harmless */
+  uint8_t *all_of_it = malloc(HEAP_SIZE - 4); /* one 4-byte header */
   CHECK("freed neighbours merge into the whole heap", all_of_it != 0 && inside(all_of_it, HEAP_SIZE - 4), 1);
   CHECK("nothing left", malloc(4), 0);
   free(all_of_it);
@@ -51,7 +51,7 @@ int main(void) {
   uint8_t *z = calloc(10, 10);
   CHECK("calloc inside", inside(z, 100), 1);
   CHECK("calloc zeroes", all(z, 0, 100), 1);
-  CHECK("calloc size overflow", calloc(0x80000001, 2), 0);  /* the product wraps to 2 */
+  CHECK("calloc size overflow", calloc(0x80000001, 2), 0); /* the product wraps to 2 */
   free(z);
 
   char *p = malloc(8);
@@ -63,7 +63,7 @@ int main(void) {
   char *r = realloc(0, 16);
   CHECK("realloc of null allocates", inside(r, 16), 1);
 
-  InitHeap(HEAP, HEAP_SIZE);  /* forgets every block */
+  InitHeap(HEAP, HEAP_SIZE); /* forgets every block */
   CHECK("InitHeap starts over", malloc(HEAP_SIZE - 4) != 0, 1);
   return done("heap");
 }

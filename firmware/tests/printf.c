@@ -44,12 +44,7 @@ static const struct {
   const char *format;
   const char *value;
 } strings[] = {
-    {"%s", "hello"},
-    {"%8s", "hi"},
-    {"%-8s|", "hi"},
-    {"%s", ""},
-    {"%3s", "longer"},
-    {"<%s>", "inside"},
+    {"%s", "hello"}, {"%8s", "hi"}, {"%-8s|", "hi"}, {"%s", ""}, {"%3s", "longer"}, {"<%s>", "inside"},
 };
 
 int main(void) {

@@ -17,8 +17,8 @@ static void compares(void) {
       {"", "", 1, 0, 0},
       {"abcdef", "abcxyz", 3, -1, 0},
       {"abc", "xyz", 0, -1, 0},
-      {"\x80", "a", 1, -1, -1},  /* bytes compare as signed */
-      {0, 0, 1, 0, 0},           /* null strings: 0 if both, else the null one is smaller */
+      {"\x80", "a", 1, -1, -1}, /* bytes compare as signed */
+      {0, 0, 1, 0, 0},          /* null strings: 0 if both, else the null one is smaller */
       {0, "a", 1, -1, -1},
       {"a", 0, 1, 1, 1},
   };
@@ -95,9 +95,8 @@ static void characters(void) {
   static const struct {
     int c, upper, lower;
   } rows[] = {
-      {'a', 'A', 'a'}, {'z', 'Z', 'z'}, {'A', 'A', 'a'}, {'Z', 'Z', 'z'}, {'0', '0', '0'},
-      {'@', '@', '@'}, {'[', '[', '['}, {'`', '`', '`'}, {'{', '{', '{'},
-      {0x161, 'A', 'a'},  /* only the low byte counts */
+      {'a', 'A', 'a'}, {'z', 'Z', 'z'}, {'A', 'A', 'a'}, {'Z', 'Z', 'z'},   {'0', '0', '0'}, {'@', '@', '@'},
+      {'[', '[', '['}, {'`', '`', '`'}, {'{', '{', '{'}, {0x161, 'A', 'a'}, /* only the low byte counts */
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
     CHECK("toupper", toupper(rows[i].c), rows[i].upper);
@@ -116,7 +115,12 @@ static void memory(void) {
   CHECK("bcopy result is the source", bcopy(ab, buf + 9, 2), ab);
   CHECK("bcopy", memcmp(buf, ".Z12345Z.ab.", 12), 0);
   CHECK("bzero result", bzero(buf, 3), buf);
-  CHECK("bzero", memcmp(buf, "\0\0\0" "2345Z.ab.", 12), 0);
+  CHECK("bzero",
+        memcmp(buf,
+               "\0\0\0"
+               "2345Z.ab.",
+               12),
+        0);
 
   memcpy(buf, "abcdefghij", 10);
   CHECK("memmove result", memmove(buf + 2, buf, 5), buf + 2);
@@ -144,7 +148,7 @@ static void numbers(void) {
     const char *s;
     int base;
     uint32_t value;
-    int used;  /* characters consumed; 0 when nothing converts */
+    int used; /* characters consumed; 0 when nothing converts */
   } rows[] = {
       {"123", 10, 123, 3},
       {"  -42xyz", 10, (uint32_t)-42, 5},

@@ -5,24 +5,24 @@
 #include "regs.h"
 
 #define ENABLES 0x401
-#define OTHER 0x40000000  /* coprocessor 2 usable: a bit the calls must keep */
+#define OTHER 0x40000000 /* coprocessor 2 usable: a bit the calls must keep */
 
 int main(void) {
   uint32_t after[34];
   static const struct {
     uint32_t sr_before;
     uint32_t function;
-    uint32_t result;  /* v0; ~0 when v0 must be unchanged */
+    uint32_t result; /* v0; ~0 when v0 must be unchanged */
     uint32_t sr_after;
   } rows[] = {
-      {OTHER | ENABLES, 1, 1, OTHER},           /* enabled: Enter returns 1 */
-      {OTHER, 1, 0, OTHER},                     /* already disabled: 0 */
-      {OTHER | 0x001, 1, 0, OTHER},             /* only IEc */
-      {OTHER | 0x400, 1, 0, OTHER},             /* only the mask bit */
-      {OTHER, 2, ~0u, OTHER | ENABLES},         /* Exit enables */
+      {OTHER | ENABLES, 1, 1, OTHER},   /* enabled: Enter returns 1 */
+      {OTHER, 1, 0, OTHER},             /* already disabled: 0 */
+      {OTHER | 0x001, 1, 0, OTHER},     /* only IEc */
+      {OTHER | 0x400, 1, 0, OTHER},     /* only the mask bit */
+      {OTHER, 2, ~0u, OTHER | ENABLES}, /* Exit enables */
       {OTHER | ENABLES, 2, ~0u, OTHER | ENABLES},
-      {OTHER | 0x001, 0, ~0u, OTHER | 0x001},   /* 0: no function */
-      {OTHER | ENABLES, 7, ~0u, OTHER | ENABLES},  /* unknown: nothing */
+      {OTHER | 0x001, 0, ~0u, OTHER | 0x001},     /* 0: no function */
+      {OTHER | ENABLES, 7, ~0u, OTHER | ENABLES}, /* unknown: nothing */
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
     set_sr(rows[i].sr_before);

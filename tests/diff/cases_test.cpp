@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "cpu/cpu.h"
 #include "tests/diff/engines.h"
 #include "tests/diff/mips.h"
 #include "tests/support/mips_encode.h"
@@ -103,37 +105,44 @@ uint32_t read(const CpuState &s, uint32_t reg) {
   return reg == HI_REG ? s.hi : reg == LO_REG ? s.lo : s.gpr[reg];
 }
 
-class Known : public ::testing::TestWithParam<Case> {};
+// Each case on each CPU backend.
+class Known : public ::testing::TestWithParam<std::tuple<const cpu_backend *, Case>> {};
 
 TEST_P(Known, BothEnginesGiveTheValue) {
-  const Case &c = GetParam();
+  const cpu_backend &cpu = *std::get<0>(GetParam());
+  const Case &c = std::get<1>(GetParam());
   Unicorn uni;
   ASSERT_TRUE(uni.ok()) << uni.open_error();
   CpuState init = initial(c);
   uint32_t cap = 4 * static_cast<uint32_t>(c.code.size());
-  Outcome tixa = run_tixa(c.code, init, cap);
+  Outcome tixa = run_tixa(cpu, c.code, init, cap);
   Outcome uo = uni.run(c.code, init, cap);
   std::string code = listing(c.code, tixa.path);
   ASSERT_TRUE(tixa.error.empty()) << tixa.error << "\n" << code;
   ASSERT_TRUE(uo.error.empty()) << uo.error << "\n" << code;
 
   for (const Value &v : c.want) {
-    EXPECT_EQ(read(tixa.state, v.reg), v.value) << "Tixa " << what(v.reg) << "\n" << code;
+    EXPECT_EQ(read(tixa.state, v.reg), v.value) << "Tixa (" << cpu.name << ") " << what(v.reg) << "\n"
+                                                << code;
     EXPECT_EQ(read(uo.state, v.reg), v.value) << "Unicorn " << what(v.reg) << "\n" << code;
   }
   for (const Byte &b : c.want_memory) {
     uint32_t i = b.addr - DATA_ADDR;
-    EXPECT_EQ(tixa.state.data[i], b.value) << "Tixa byte at 0x" << std::hex << b.addr << "\n" << code;
+    EXPECT_EQ(tixa.state.data[i], b.value)
+        << "Tixa (" << cpu.name << ") byte at 0x" << std::hex << b.addr << "\n"
+        << code;
     EXPECT_EQ(uo.state.data[i], b.value) << "Unicorn byte at 0x" << std::hex << b.addr << "\n" << code;
   }
   std::string lines;
   for (const auto &d : differences(init, tixa.state, "Tixa", uo.state, "Unicorn")) lines += "  " + d + "\n";
-  EXPECT_TRUE(lines.empty()) << "Tixa and Unicorn also disagree on:\n" << lines << code;
+  EXPECT_TRUE(lines.empty()) << "Tixa (" << cpu.name << ") and Unicorn also disagree on:\n" << lines << code;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Known, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<Case> &info) {
-                           return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Cases, Known,
+                         ::testing::Combine(::testing::ValuesIn(tixa_backends()), ::testing::ValuesIn(cases)),
+                         [](const ::testing::TestParamInfo<Known::ParamType> &info) {
+                           return std::string(std::get<0>(info.param)->name) + "_" +
+                                  std::get<1>(info.param).name;
                          });
 
 }  // namespace

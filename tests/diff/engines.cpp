@@ -26,7 +26,14 @@ uint32_t word_at(const std::vector<uint8_t> &bytes, size_t i) {
 
 }  // namespace
 
-Outcome run_tixa(const std::vector<uint32_t> &code, const CpuState &init, uint32_t cap) {
+std::vector<const cpu_backend *> tixa_backends() {
+  std::vector<const cpu_backend *> all;
+  for (const cpu_backend *const *b = cpu_backends; *b; b++) all.push_back(*b);
+  return all;
+}
+
+Outcome run_tixa(const cpu_backend &cpu, const std::vector<uint32_t> &code, const CpuState &init,
+                 uint32_t cap) {
   machine_reset();
   for (uint32_t i = 0; i < CODE_MAX / 4; i++) wm_32(i < code.size() ? code[i] : 0, CODE_ADDR + 4 * i);
   for (uint32_t i = 0; i < DATA_SIZE; i += 4) wm_32(word_at(init.data, i), DATA_ADDR + i);
@@ -39,7 +46,7 @@ Outcome run_tixa(const std::vector<uint32_t> &code, const CpuState &init, uint32
   uint32_t end = CODE_ADDR + 4 * static_cast<uint32_t>(code.size());
   while (pc0 != end && nstp < cap) {
     out.path.push_back(pc0);
-    run_instructions(1);
+    cpu.run(1);
   }
   if (pc0 != end || nc || na)
     out.error = "Tixa stopped at pc0 " + hex32(pc0) + " after " + std::to_string(nstp) + " instructions";

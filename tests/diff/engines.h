@@ -7,6 +7,7 @@
 #include <vector>
 
 struct uc_struct;
+struct cpu_backend;
 
 namespace diff {
 
@@ -30,9 +31,14 @@ struct Outcome {
   std::vector<uint32_t> path;  // addresses executed (Tixa only)
 };
 
-// Resets the machine, loads code at CODE_ADDR and init, and runs until pc0 is
-// the address after the last word or cap instructions have run.
-Outcome run_tixa(const std::vector<uint32_t> &code, const CpuState &init, uint32_t cap);
+// Resets the machine, loads code at CODE_ADDR and init, and runs it on the
+// given CPU backend, one instruction at a time, until pc0 is the address after
+// the last word or cap instructions have run.
+Outcome run_tixa(const cpu_backend &cpu, const std::vector<uint32_t> &code, const CpuState &init,
+                 uint32_t cap);
+
+// Every CPU backend of the build, for the tests' parameters.
+std::vector<const cpu_backend *> tixa_backends();
 
 // One Unicorn engine with RAM mapped over the code and data areas, reused
 // across runs; each run rewrites registers, code and data.

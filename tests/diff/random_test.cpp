@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "cpu/cpu.h"
 #include "tests/diff/engines.h"
 #include "tests/diff/generator.h"
 #include "tests/diff/mips.h"
@@ -85,10 +87,10 @@ void count(const Sequence &s, const std::vector<uint32_t> &path, std::map<std::s
   }
 }
 
-std::string report(const Group &g, uint64_t seed, const Sequence &s, const Outcome &tixa, const Outcome &uni,
-                   const std::vector<std::string> &diffs) {
+std::string report(const cpu_backend &cpu, const Group &g, uint64_t seed, const Sequence &s,
+                   const Outcome &tixa, const Outcome &uni, const std::vector<std::string> &diffs) {
   char head[256];
-  snprintf(head, sizeof head, "group %s, sequence seed 0x%016llx\n", g.name,
+  snprintf(head, sizeof head, "group %s on the %s, sequence seed 0x%016llx\n", g.name, cpu.name,
            static_cast<unsigned long long>(seed));
   std::string r = head;
   if (!tixa.error.empty()) r += "Tixa: " + tixa.error + "\n";
@@ -98,15 +100,17 @@ std::string report(const Group &g, uint64_t seed, const Sequence &s, const Outco
   r += "initial registers:\n" + dump_registers(s.init);
   snprintf(head, sizeof head,
            "repro, in the build directory: TIXA_DIFF_CASE_SEED=0x%016llx tests/diff/diff_tests "
-           "--gtest_filter=Random/Diff.Sequences/%s\n",
-           static_cast<unsigned long long>(seed), g.name);
+           "--gtest_filter=Random/Diff.Sequences/%s_%s\n",
+           static_cast<unsigned long long>(seed), cpu.name, g.name);
   return r + head;
 }
 
-class Diff : public ::testing::TestWithParam<Group> {};
+// Each group of sequences on each CPU backend.
+class Diff : public ::testing::TestWithParam<std::tuple<const cpu_backend *, Group>> {};
 
 TEST_P(Diff, Sequences) {
-  const Group &g = GetParam();
+  const cpu_backend &cpu = *std::get<0>(GetParam());
+  const Group &g = std::get<1>(GetParam());
   Unicorn uni;
   ASSERT_TRUE(uni.ok()) << uni.open_error();
 
@@ -122,14 +126,14 @@ TEST_P(Diff, Sequences) {
     uint64_t seed = only ? only : base + i;
     Sequence s = generate(seed, g.weights, MIN_WORDS);
     uint32_t cap = 4 * static_cast<uint32_t>(s.code.size());
-    Outcome tixa = run_tixa(s.code, s.init, cap);
+    Outcome tixa = run_tixa(cpu, s.code, s.init, cap);
     Outcome uni_out = uni.run(s.code, s.init, cap);
     count(s, tixa.path, tally);
     auto diffs = differences(s.init, tixa.state, "Tixa", uni_out.state, "Unicorn");
     if (!tixa.error.empty() || !uni_out.error.empty() || !diffs.empty()) {
       failures++;
       ADD_FAILURE() << "Tixa and Unicorn disagree after the sequence\n"
-                    << report(g, seed, s, tixa, uni_out, diffs);
+                    << report(cpu, g, seed, s, tixa, uni_out, diffs);
     }
   }
   if (cases < DEFAULT_CASES) return;  // too few sequences for the counts below
@@ -147,10 +151,11 @@ TEST_P(Diff, Sequences) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Random, Diff, ::testing::ValuesIn(groups),
-                         [](const ::testing::TestParamInfo<Group> &info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Random, Diff, ::testing::Combine(::testing::ValuesIn(tixa_backends()), ::testing::ValuesIn(groups)),
+    [](const ::testing::TestParamInfo<Diff::ParamType> &info) {
+      return std::string(std::get<0>(info.param)->name) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace
 }  // namespace diff

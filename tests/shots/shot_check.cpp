@@ -125,8 +125,8 @@ int main(int argc, char **argv) {
     if (check == "size") {
       unsigned w = a.number(), h = a.number();
       if (p.w != w || p.h != h)
-        fail("size: expected " + std::to_string(w) + "x" + std::to_string(h) + ", found " + std::to_string(p.w) +
-             "x" + std::to_string(p.h));
+        fail("size: expected " + std::to_string(w) + "x" + std::to_string(h) + ", found " +
+             std::to_string(p.w) + "x" + std::to_string(p.h));
     } else if (check == "pixel") {
       unsigned x = a.number(), y = a.number(), c = a.colour(), tol = a.number();
       if (x >= p.w || y >= p.h) usage("pixel outside the picture");
@@ -140,8 +140,8 @@ int main(int argc, char **argv) {
       if (check == "unlike") s = 100.0 - s;
       if (s < percent) {
         char text[200];
-        snprintf(text, sizeof text, "%s %u,%u - %u,%u %s: expected at least %u%%, found %.1f%%", check.c_str(),
-                 b.x0, b.y0, b.x1, b.y1, rgbhex(c).c_str(), percent, s);
+        snprintf(text, sizeof text, "%s %u,%u - %u,%u %s: expected at least %u%%, found %.1f%%",
+                 check.c_str(), b.x0, b.y0, b.x1, b.y1, rgbhex(c).c_str(), percent, s);
         fail(text);
       }
     } else if (check == "colours") {
@@ -151,8 +151,8 @@ int main(int argc, char **argv) {
       for (unsigned y = b.y0; y <= b.y1; y++)
         for (unsigned x = b.x0; x <= b.x1; x++) seen.insert(p.at(x, y));
       if (seen.size() < n)
-        fail("colours " + std::to_string(b.x0) + "," + std::to_string(b.y0) + " - " + std::to_string(b.x1) + "," +
-             std::to_string(b.y1) + ": expected at least " + std::to_string(n) + ", found " +
+        fail("colours " + std::to_string(b.x0) + "," + std::to_string(b.y0) + " - " + std::to_string(b.x1) +
+             "," + std::to_string(b.y1) + ": expected at least " + std::to_string(n) + ", found " +
              std::to_string(seen.size()));
     } else if (check == "rows") {
       Box b = box(a, p);
@@ -164,9 +164,9 @@ int main(int argc, char **argv) {
         rows += hit;
       }
       if (rows < n)
-        fail("rows " + std::to_string(b.x0) + "," + std::to_string(b.y0) + " - " + std::to_string(b.x1) + "," +
-             std::to_string(b.y1) + " holding " + rgbhex(c) + ": expected at least " + std::to_string(n) +
-             ", found " + std::to_string(rows));
+        fail("rows " + std::to_string(b.x0) + "," + std::to_string(b.y0) + " - " + std::to_string(b.x1) +
+             "," + std::to_string(b.y1) + " holding " + rgbhex(c) + ": expected at least " +
+             std::to_string(n) + ", found " + std::to_string(rows));
     } else {
       usage("unknown check " + check);
     }

@@ -448,9 +448,9 @@ TEST_F(BoundsFiles, ScriptOfAMillionTokensIsReadToItsEnd) {
 
 // ---- the boot run -----------------------------------------------------------------------------
 // A firmware that never reaches the shell runs until a signal sets
-// stop_requested; the loop looks at it every 16384 instructions.
+// stop_requested; the loop looks at it every STOP_CHECK_INTERVAL instructions.
 
-constexpr uint32_t STOP_CHECK = 0x4000;
+constexpr uint32_t STOP_CHECK = STOP_CHECK_INTERVAL;
 
 struct BootCase {
   const char *what;

@@ -62,6 +62,7 @@ TEST_F(Cdrom, CommandsTraceUnderTheByteBitAndOnlyTheNopActs) {
                    hex(r.flags));
       machine_reset();
       pc0 = 0x80012340;
+      npc = 0x80012344;  // as the CPU sets them for the store
       cp0[12] = 0x00000401;
       cp0[13] = 0x00000020;  // a previous SYSCALL
       cp0[14] = 0x80005554;
@@ -92,7 +93,8 @@ TEST_F(Cdrom, CommandsTraceUnderTheByteBitAndOnlyTheNopActs) {
       });
       EXPECT_EQ(out, want_out);
       EXPECT_EQ(hex(pc0), hex(0x80012340)) << "the store's own address until it ends";
-      EXPECT_EQ(ne, enters ? 1u : 0u) << "exception entered: the store's successor is the vector";
+      EXPECT_EQ(hex(npc), hex(enters ? 0x80 : 0x80012344))
+          << "the store's successor: the vector after the nop";
       EXPECT_EQ(cacamode, r.command == 1 ? 1u : 0u) << "cacamode";
       for (int i = 0; i < 32; i++) EXPECT_EQ(hex(cp0[i]), hex(cp0_want[i])) << "cp0 register " << i;
       EXPECT_EQ(hex(i_stat()), hex(page_want[0x1070] | page_want[0x1071] << 8 | 0xabcd0000u)) << "I_STAT";

@@ -754,4 +754,16 @@ TEST_F(Cpu, BootRunOffersFirmwareCalls) {
   EXPECT_EQ(gpr[10], 0u) << "the answered call does not enter 0xb0";
 }
 
+TEST_F(Cpu, BackendsAreSelectedByName) {
+  ASSERT_EQ(cpu_backends[0], &interpreter) << "the interpreter comes first: the reference";
+  EXPECT_EQ(cpu, &interpreter) << "the machine starts on it";
+  EXPECT_FALSE(select_cpu("no such backend"));
+  EXPECT_EQ(cpu, &interpreter) << "an unknown name changes nothing";
+  for (const cpu_backend *const *b = cpu_backends; *b; b++) {
+    EXPECT_TRUE(select_cpu((*b)->name)) << (*b)->name;
+    EXPECT_EQ(cpu, *b);
+  }
+  select_cpu("interpreter");
+}
+
 }  // namespace

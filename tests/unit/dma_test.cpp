@@ -1,5 +1,7 @@
 // The GPU DMA channel (linked lists, image blocks to and from VRAM), the
 // ordering-table clear, and VRAM-to-VRAM copies.
+#include "gpu/dma.h"
+
 #include <GL/gl.h>
 
 #include <initializer_list>
@@ -10,7 +12,6 @@
 #include "drawing/drawing.h"
 #include "drawing/pixel.h"
 #include "drawing/vram.h"
-#include "gpu/dma.h"
 #include "gpu/gpu.h"
 #include "gpu_testing.h"
 
@@ -403,14 +404,8 @@ TEST_F(Dma, MoveimageLargerThanVramCopiesItOnceOver) {
 // With the GL context over glbuf: transfers see what GL drew and GL sees what
 // transfers wrote before GL draws over it.
 
-class TransferGl : public Machine {
+class TransferGl : public GlMachine {
  protected:
-  void SetUp() override {
-    Machine::SetUp();
-    initglstuff();  // once per test program
-    vram_reset();
-  }
-
   // GL sets [x, x + w) x [y, y + h) to colour c.
   static void gl_fill(int x, int y, int w, int h, uint32_t c) {
     vram_before_gl();

@@ -466,14 +466,7 @@ TEST_F(Gpu, TransferEndsInParameterModeWhetherWrittenOrRead) {
 
 // ---- the drawing area as GL's scissor box ------------------------------------------
 
-class GpuGl : public Gpu {
- protected:
-  void SetUp() override {
-    Gpu::SetUp();
-    initglstuff();  // once per test program
-  }
-  void TearDown() override { glScissor(0, 0, 1024, 512); }
-};
+using GpuGl = GlMachine;
 
 std::vector<int> scissor_box() {
   GLint box[4];

@@ -20,18 +20,13 @@ inline void reset() { machine_reset(); }
 
 using GpuMachine = Machine;
 
-// The start-up state with the OSMesa context: both images zero and nothing
-// pending, no blending, the scissor box all of VRAM, GP0 taking a command.
-class GpuGlMachine : public GpuMachine {
+// The start-up state with the OSMesa context (both images zero, no blending,
+// the scissor box all of VRAM), nothing pending, GP0 taking a command.
+class GpuGlMachine : public GlMachine {
  protected:
   void SetUp() override {
-    GpuMachine::SetUp();
-    initglstuff();  // once per test program; later calls do nothing
-    vram_reset();
+    GlMachine::SetUp();
     vram_before_gl();
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    set_scissor(0, 0, 1024, 512);  // the start-up box; machine_reset leaves GL alone
     commands_next();
   }
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "drawing/drawing.h"
 #include "driver/init.h"
 #include "driver/machine.h"
 
@@ -32,6 +33,16 @@ class Machine : public ::testing::Test {
     static const bool guarded = std::atexit(fail_on_unexpected_exit) == 0;
     (void)guarded;
     machine_reset();
+  }
+};
+
+// The start-up state with the OSMesa context over VRAM: machine_reset() then
+// also puts GL's state back and clears GL's image.
+class GlMachine : public Machine {
+ protected:
+  void SetUp() override {
+    initglstuff();  // once per test program; later calls do nothing
+    Machine::SetUp();
   }
 };
 

@@ -23,15 +23,11 @@ uint32_t written(int x, int y) { return rgba(x & 0x7f, y & 0x7f, (x + y) & 0x7f,
 
 constexpr uint32_t ADDED = 0x04030201;  // what the additive quad adds: red 1, green 2, blue 3, alpha 4
 
-class Vram : public Machine {
+class Vram : public GlMachine {
  protected:
   void SetUp() override {
-    Machine::SetUp();
-    initglstuff();  // once per test program; later calls do nothing
-    fresh();
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 1024, 512);
+    GlMachine::SetUp();
+    vram_before_gl();  // nothing pending
   }
 
   // Both images zero and nothing pending.

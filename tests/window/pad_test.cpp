@@ -5,6 +5,8 @@
 // clang-format off
 #include "testing.h"  // first: Xlib defines macros (None, Bool) that GoogleTest uses as names
 // clang-format on
+#include "peripherals/pad.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -16,7 +18,6 @@
 #include "drawing/drawing.h"
 #include "drawing/window.h"
 #include "gpu/gpu.h"
-#include "peripherals/pad.h"
 
 namespace {
 
@@ -75,13 +76,11 @@ struct KeyCase {
   int byte1, bit1, byte2, bit2;
 };
 const KeyCase key_cases[] = {
-    {XK_0, "0", 0, 0, 0, 0},           {XK_2, "2", 0, 1, 0, 1},
-    {XK_9, "9", 0, 2, 0, 2},           {XK_1, "1", 0, 3, 0, 3},
-    {XK_s, "s", 0, 4, 3, 4},           {XK_e, "e", 0, 5, 3, 5},
-    {XK_x, "x", 0, 6, 3, 6},           {XK_d, "d", 0, 7, 3, 7},
-    {XK_Return, "Return", 1, 0, 1, 0}, {XK_space, "space", 1, 3, 1, 3},
-    {XK_Up, "Up", 1, 4, 2, 4},         {XK_Right, "Right", 1, 5, 2, 5},
-    {XK_Down, "Down", 1, 6, 2, 6},     {XK_Left, "Left", 1, 7, 2, 7},
+    {XK_0, "0", 0, 0, 0, 0},         {XK_2, "2", 0, 1, 0, 1},       {XK_9, "9", 0, 2, 0, 2},
+    {XK_1, "1", 0, 3, 0, 3},         {XK_s, "s", 0, 4, 3, 4},       {XK_e, "e", 0, 5, 3, 5},
+    {XK_x, "x", 0, 6, 3, 6},         {XK_d, "d", 0, 7, 3, 7},       {XK_Return, "Return", 1, 0, 1, 0},
+    {XK_space, "space", 1, 3, 1, 3}, {XK_Up, "Up", 1, 4, 2, 4},     {XK_Right, "Right", 1, 5, 2, 5},
+    {XK_Down, "Down", 1, 6, 2, 6},   {XK_Left, "Left", 1, 7, 2, 7},
 };
 
 TEST_F(Pad, EachKeyClearsItsBitWhileHeldInBothLayouts) {

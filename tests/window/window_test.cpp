@@ -7,6 +7,8 @@
 // clang-format off
 #include "testing.h"  // first: Xlib defines macros (None, Bool) that GoogleTest uses as names
 // clang-format on
+#include "drawing/window.h"
+
 #include <GL/gl.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,7 +20,6 @@
 #include "drawing/display.h"
 #include "drawing/drawing.h"
 #include "drawing/vram.h"
-#include "drawing/window.h"
 #include "gpu/gpu.h"
 
 namespace {
