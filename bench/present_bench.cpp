@@ -43,9 +43,10 @@ namespace {
 
 void BM_present(benchmark::State &state) {
   const uint32_t mode = static_cast<uint32_t>(state.range(0));
+  machine_reset();
   for (uint32_t i = 0; i < VRAM_PIXELS; i++)
     glbuf[i] = static_cast<uint32_t>(i) * 2654435761u;  // not uniform
-  screen_mode = 0xff;
+  vram_cpu_wrote(0, 0, VRAM_W, VRAM_H);
   set_frame_rate(0);
   initscreen(mode);
   if (!Dsp) {
@@ -59,8 +60,7 @@ void BM_present(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * width * height);
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + " at depth " +
                  std::to_string(DefaultDepth(Dsp, DefaultScreen(Dsp))) + ", pixels/s");
-  closescreen();
-  screen_mode = 0xff;
+  machine_reset();  // closes the window
 }
 
 // ---- GL context over glbuf ----------------------------------------------------------

@@ -71,7 +71,7 @@ static void broken(const char *rule, long value) {
 void fuzz_check() {
   stop_timer(0);
   if (alarm_rang) stopped_inputs++;
-  stop_requested = 0;
+  stop_reset();
   if (RAM32[RAM_SIZE / 4] != SPARE) broken("the spare word after RAM was written", RAM32[RAM_SIZE / 4]);
   if (cpnum < 0 || cpnum > 15) broken("packet index outside pak", cpnum);
   if (cp < 0 || cp > 255) broken("command byte outside 0..255", cp);
@@ -94,7 +94,7 @@ bool boot_bounded() {
   stop_requested =
       1;  // seen by the boot run every STOP_CHECK_INTERVAL instructions (and after a GPU packet or DMA)
   bool reached = until_quit([] { bootrom(); });
-  stop_requested = 0;
+  stop_reset();
   return reached;
 }
 

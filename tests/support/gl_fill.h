@@ -14,8 +14,8 @@
 inline void gl_fill(int x, int y, int w, int h, uint32_t c) {
   vram_before_gl();
   glColor4ub(c & 0xff, c >> 8 & 0xff, c >> 16 & 0xff, c >> 24);
-  auto nx = [](int v) { return v / 512.0f - 1; };
-  auto ny = [](int v) { return v / 256.0f - 1; };
+  auto nx = [](int v) { return 2.0f * v / VRAM_W - 1; };  // GL's -1..1 over VRAM
+  auto ny = [](int v) { return 2.0f * v / VRAM_H - 1; };
   glBegin(GL_TRIANGLE_FAN);
   glVertex2f(nx(x), ny(y));
   glVertex2f(nx(x + w), ny(y));
