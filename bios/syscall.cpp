@@ -23,7 +23,7 @@ static void answer(uint32_t result) {  // return to the caller with r2 = result
 void sys_a0(uint32_t function) {
   if (function == 0x3a) {
     printf("Exit System Call received...Bye!\n");
-    quit();
+    quit(QUIT_DONE);
   }
   trace_call("a0");
   saute = 0;
@@ -53,7 +53,7 @@ void sys_b0(uint32_t function) {
       break;
     case 0x12: pad_initialised(gpr[4], 2); break;  // pad initialisation, buffer in r4
     case 0x15: pad_initialised(gpr[5], 1); break;  // older pad initialisation, buffer in r5
-    case 0x38: printf("Exit System Call received...Emulation stopped\n"); quit();
+    case 0x38: printf("Exit System Call received...Emulation stopped\n"); quit(QUIT_DONE);
     case 0x3d:  // putchar
       putchar(static_cast<unsigned char>(gpr[4]));
       pc0 = gpr[31];

@@ -53,7 +53,7 @@ COLD static void divide_u(uint32_t a) {  // by zero
 
 COLD [[noreturn]] static void brk() {
   printf("Break occured...Bye!\n");
-  quit();
+  quit(QUIT_BREAK);
 }
 
 COLD static void regimm_invalid(uint32_t w) { invalid("%u: Invalid regimm opcode at 0x%8.8x", RT); }

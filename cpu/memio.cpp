@@ -20,7 +20,7 @@ static inline bool in_hwr(uint32_t a) { return (a >> 16) == 0x1f80; }
 
 [[noreturn]] static void bad_read(uint32_t addr, const char *what) {
   printf("%8.8x Error in reading %smemory!\n", addr, what);
-  quit();
+  quit(QUIT_BAD_READ);
 }
 
 // Each access is a short RAM path, which the interpreter inlines, and the

@@ -71,7 +71,7 @@ int on_x_error(Display *d, XErrorEvent *e) {
 int on_x_io_error(Display *) {
   Dsp = nullptr;  // nothing more may be sent on it
   printf("# Tixa # Lost the connection to the X display\n");
-  quit();
+  quit(QUIT_HOST);
 }
 
 // ---- window ------------------------------------------------------------------------
@@ -260,7 +260,7 @@ void window_events() {
   while (XCheckTypedWindowEvent(Dsp, Wnd, ClientMessage, &ev)) {
     if (ev.xclient.message_type == wm_protocols && static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete) {
       printf("# Tixa # Window closed\n");
-      quit();
+      quit(QUIT_DONE);
     }
   }
   while (XCheckWindowEvent(Dsp, Wnd, ExposureMask | FocusChangeMask, &ev)) {

@@ -29,7 +29,7 @@ static void options(int argc, char **argv) {
     if (a[0] != '-') {
       if (!loadanyfile(a)) {
         printf("File invalid\n");
-        quit();
+        quit(QUIT_START);
       }
       continue;
     }
@@ -75,7 +75,7 @@ static const char *value_of(const char *a, const char *name) {
 
 [[noreturn]] static void bad_option(const char *a, const char *why) {
   printf("# Tixa # %s: %s (see --help)\n", a, why);
-  quit();
+  quit(QUIT_USAGE);
 }
 
 static long count_of(const char *a, const char *v) {
@@ -100,7 +100,7 @@ static void long_options(int argc, char **argv) {
     if (strncmp(a, "--", 2)) continue;
     if (!strcmp(a, "--help")) {
       fputs(usage, stdout);
-      quit();
+      quit(QUIT_DONE);
     }
     if ((v = value_of(a, "--bios")))
       bios_file = file_of(a, v);
@@ -119,7 +119,7 @@ static void long_options(int argc, char **argv) {
 
 [[noreturn]] static void frame_limit() {
   printf("# Tixa # Frame limit reached\n");
-  quit();
+  quit(QUIT_DONE);
 }
 
 // Runs once when the program ends, whatever the path.
@@ -142,7 +142,7 @@ int main(int argc, char **argv) {
   printf("# Tixa # Loading Bios in memory...");
   if (!loadbios(bios_file)) {
     printf("bios not found!\n");
-    quit();
+    quit(QUIT_START);
   }
   printf("OK\n");
   pc0 = 0xbfc00000;

@@ -14,13 +14,13 @@ void at_quit(void (*hook)()) {
   if (nquit_hooks < 8) quit_hooks[nquit_hooks++] = hook;
 }
 
-void quit() {
+void quit(int status) {
   while (nquit_hooks > 0) quit_hooks[--nquit_hooks]();
   fflush(stdout);
 #ifdef TIXA_FUZZ
-  throw machine_quit{};  // caught by the fuzz harness, which resets the machine
+  throw machine_quit{status};  // caught by the fuzz harness, which resets the machine
 #else
-  exit(0);
+  exit(status);
 #endif
 }
 

@@ -4,14 +4,29 @@
 
 #include <cstdint>
 
+// How a run ends, as the process's exit status.
+enum : int {
+  QUIT_DONE = 0,      // the firmware's exit calls, --frames reached, the window closed, a stop request
+  QUIT_START = 1,     // the firmware image or a file of the command line cannot be used
+  QUIT_USAGE = 2,     // an option with a bad value
+  QUIT_BAD_READ = 3,  // the program read from an unmapped address
+  QUIT_BREAK = 4,     // the program executed BREAK
+  QUIT_GTE = 5,       // an unknown GTE command or an invalid MVMVA field
+  QUIT_GPU = 6,       // an unimplemented GPU command or texture colour mode 3
+  QUIT_OUTPUT = 7,    // standard output could not be written (a closed pipe, a full disk)
+  QUIT_HOST = 8,      // out of memory, no GL context, the X display lost
+};
+
 // Ends the program: runs the at-quit hooks, flushes standard output and exits
-// with status 0. Every fatal message and the firmware's exit calls end here.
-[[noreturn]] void quit();
+// with status. Every fatal message and the firmware's exit calls end here.
+[[noreturn]] void quit(int status);
 
 #ifdef TIXA_FUZZ
 // Fuzzing build only: quit() throws this instead of exiting, so that a
 // harness sees the end of the run and goes on with its next input.
-struct machine_quit {};
+struct machine_quit {
+  int status;
+};
 #endif
 
 // Registers a function that quit() runs before the program ends (latest first).
@@ -28,7 +43,7 @@ constexpr int32_t STOP_CHECK_INTERVAL = 0x4000;
 // After a piece of work that one guest instruction can make long (a GPU
 // packet, a DMA transfer, a list node): ends the program on a stop request.
 inline void stop_point() {
-  if (stop_requested) quit();
+  if (stop_requested) quit(QUIT_DONE);
 }
 
 // Installs the SIGINT/SIGTERM handlers.

@@ -91,7 +91,7 @@ void run(const uint8_t *data, size_t size) {
     }
     if (!loaded) {
       printf("File invalid\n");
-      quit();
+      quit(QUIT_START);
     }
     run_frames(FRAMES, FRAME_INSTRUCTIONS);
   });

@@ -118,7 +118,7 @@ void primitive(uint32_t word) {
   cp = static_cast<int32_t>(word >> 24);
   if (cpmax[cp] == CPMAX_NONE) {
     printf("---%8.8x---GPU primitive %2.2x not implemented\n", word, cp);
-    quit();
+    quit(QUIT_GPU);
   }
   gp0mode = 0;
   pak[0] = word;
@@ -131,7 +131,7 @@ uint32_t setts(uint32_t word) {
     case 0: return 1;  // 4-bit palette
     case 1: return 2;  // 8-bit palette
     case 2: return 0;  // direct 15-bit
-    default: printf("tex stuff error\n"); quit();
+    default: printf("tex stuff error\n"); quit(QUIT_GPU);
   }
 }
 

@@ -76,7 +76,7 @@ int32_t limAC(double x, int lm) {
     case 1: return lim(x, 0, 0x7fff);
   }
   printf("lm MVMVA argument invalid!\n");
-  quit();
+  quit(QUIT_GTE);
 }
 
 // MAC0 of RTPS: truncated to signed 32 bits, 0x80000000 outside that range.
@@ -184,7 +184,7 @@ void gte_mvmva(uint32_t arg) {
         case 0: m[i][j] = h2(ROT + 3 * i + j); break;
         case 1: m[i][j] = h2(LIGHT + 3 * i + j); break;
         case 2: m[i][j] = h2(COLOUR + 3 * j + i); break;  // column by column
-        default: printf("mx MVMVA argument invalid!\n"); quit();
+        default: printf("mx MVMVA argument invalid!\n"); quit(QUIT_GTE);
       }
   int64_t vec[3];
   for (int i = 0; i < 3; i++) vec[i] = v == 3 ? h1(2 * (IR1 + i)) : h1(4 * v + i);
@@ -197,7 +197,7 @@ void gte_mvmva(uint32_t arg) {
   for (int i = 0; i < 3; i++) gte_r1[MAC1 + i] = limMAC(double(n[i]) * k);
   if (sf > 1) {
     printf("sf MVMVA argument invalid!\n");
-    quit();
+    quit(QUIT_GTE);
   }
   for (int i = 0; i < 3; i++) gte_r1[IR1 + i] = uint32_t(limAC(sf ? double(n[i]) * k : double(n[i]), lm));
 }
@@ -267,7 +267,7 @@ void gte_opcode(uint32_t w) {
       return;
     }
   printf("%x unknown GTE command at %8.8x\n", w & 0x1ffffff, pc0);
-  quit();
+  quit(QUIT_GTE);
 }
 
 void gte_reset() {

@@ -2,24 +2,27 @@
 # Runs tixa on one case in a fresh directory and compares its standard output
 # byte for byte with an expected file.
 #
-# usage: run.sh [-f FILE]... [-b SECONDS] TIXA BIOS EXPECTED [TIXA-ARGS...]
+# usage: run.sh [-f FILE]... [-b SECONDS] [-s STATUS] TIXA BIOS EXPECTED [TIXA-ARGS...]
 #   BIOS      firmware image, copied in as "bios"; "-" for none
 #   -f FILE   also copy FILE into the directory (files a load script names)
 #   -b SECS   bounded run, for programs that never exit: tixa gets SIGTERM
 #             after SECS seconds and must still exit with status 0
+#   -s STATUS the exit status the run must end with (default 0)
 # TIXA-ARGS that name existing files are copied in and passed by base name.
-# tixa always exits with status 0; a time-out or another status fails.
+# A time-out or another status fails.
 set -u
 
 repro="$(printf '%q ' "$0" "$@")"
-usage() { echo "usage: $0 [-f FILE]... [-b SECONDS] TIXA BIOS EXPECTED [ARGS...]" >&2; exit 2; }
+usage() { echo "usage: $0 [-f FILE]... [-b SECONDS] [-s STATUS] TIXA BIOS EXPECTED [ARGS...]" >&2; exit 2; }
 
 extra=()
 bound=
-while getopts f:b: opt; do
+status=0
+while getopts f:b:s: opt; do
   case $opt in
     f) extra+=("$OPTARG") ;;
     b) bound=$OPTARG ;;
+    s) status=$OPTARG ;;
     *) usage ;;
   esac
 done
@@ -55,8 +58,8 @@ fi
 fail=
 if [ $rc -eq 124 ]; then
   fail="timed out after 20 s (expected the program to end by itself)"
-elif [ $rc -ne 0 ]; then
-  fail="exit status $rc, expected 0"
+elif [ $rc -ne "$status" ]; then
+  fail="exit status $rc, expected $status"
 fi
 if ! cmp -s "$expected" "$top/stdout"; then
   fail="${fail:+$fail; }standard output differs from $expected"

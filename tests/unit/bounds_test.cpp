@@ -506,8 +506,8 @@ TEST_F(BoundsDeathTest, FirmwareThatNeverReachesTheShellEndsOnStopRequest) {
       bootrom();
       printf("the boot run returned\n");
     };
-    EXPECT_QUITS(run(false), exactly("stopped\n")) << "stop_requested already set";
-    EXPECT_QUITS(run(true), exactly("stopped\n")) << "SIGTERM from another thread";
+    EXPECT_QUITS(run(false), QUIT_DONE, exactly("stopped\n")) << "stop_requested already set";
+    EXPECT_QUITS(run(true), QUIT_DONE, exactly("stopped\n")) << "SIGTERM from another thread";
   }
 }
 
@@ -563,7 +563,7 @@ TEST_F(BoundsDeathTest, StopRequestEndsTheProgramAfterThePacketListNodeOrTransfe
           r.start();
           printf("the transfer returned\n");
         },
-        exactly(r.report));
+        QUIT_DONE, exactly(r.report));
   }
 }
 
@@ -578,7 +578,7 @@ TEST_F(BoundsDeathTest, FirmwareReadingAnUnmappedAddressEndsWithTheMessage) {
         pc0 = 0xbfc00000;
         bootrom();
       },
-      exactly("12340010 Error in reading memory!\n"));
+      QUIT_BAD_READ, exactly("12340010 Error in reading memory!\n"));
 }
 
 }  // namespace

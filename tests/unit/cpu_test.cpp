@@ -506,7 +506,7 @@ TEST_F(Cpu, SyscallEntersTheVectorAt0x80) {
 
 TEST_F(CpuDeathTest, BreakQuits) {
   code(A, {rtype(F_BREAK, 0, 0, 0) | 0x12345 << 6});
-  EXPECT_QUITS(run(A, 1), exactly("Break occured...Bye!\n"));
+  EXPECT_QUITS(run(A, 1), QUIT_BREAK, exactly("Break occured...Bye!\n"));
 }
 
 TEST_F(Cpu, Cop0MovesToAndFromItsRegisters) {

@@ -124,7 +124,7 @@ TEST_F(FrameDeathTest, StopRequestEndsTheProgramBeforeTheNextSlice) {
       run_frame();
       printf("the frame ended\n");
     };
-    EXPECT_QUITS(run(), exactly(r.report));
+    EXPECT_QUITS(run(), QUIT_DONE, exactly(r.report));
   }
 }
 

@@ -160,7 +160,7 @@ TEST_F(GpuDeathTest, UnimplementedCommandEndsTheProgram) {
           commands_next();
           gp0write(word);
         },
-        exactly(message));
+        QUIT_GPU, exactly(message));
   }
 }
 
@@ -196,14 +196,14 @@ TEST_F(Gpu, SettsDecodesBits7And8) {
 }
 
 TEST_F(GpuDeathTest, ColourMode3EndsTheProgram) {
-  EXPECT_QUITS(setts(0x180), exactly("tex stuff error\n"));
-  EXPECT_QUITS(setts(0xffffffff), exactly("tex stuff error\n"));
+  EXPECT_QUITS(setts(0x180), QUIT_GPU, exactly("tex stuff error\n"));
+  EXPECT_QUITS(setts(0xffffffff), QUIT_GPU, exactly("tex stuff error\n"));
   EXPECT_QUITS(
       {
         commands_next();
         gp0write(0xe1000185);
       },
-      exactly("tex stuff error\n"));
+      QUIT_GPU, exactly("tex stuff error\n"));
 }
 
 TEST_F(Gpu, DrawingAreaCornersAndOffsetTakeTheirBitFields) {

@@ -172,7 +172,7 @@ TEST_F(GteDeathTest, LimACStopsForLm2Or3BelowTheUpperBound) {
   for (int lm : {2, 3})
     for (double x : {32767.0, 0.0, -40000.0}) {
       SCOPED_TRACE("lm " + std::to_string(lm) + " x " + std::to_string(x));
-      EXPECT_QUITS(limAC(x, lm), exactly("lm MVMVA argument invalid!\n"));
+      EXPECT_QUITS(limAC(x, lm), QUIT_GTE, exactly("lm MVMVA argument invalid!\n"));
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(GteDeathTest, OtherOptionBitsAreUnknownCommands) {
   for (const UnknownGteCommand &c : unknown_gte_commands) {
     SCOPED_TRACE(hex(c.word));
     pc0 = PC;
-    EXPECT_QUITS(gte_opcode(c.word), exactly(unknown_gte_command_message(c, PC)));
+    EXPECT_QUITS(gte_opcode(c.word), QUIT_GTE, exactly(unknown_gte_command_message(c, PC)));
   }
 }
 
@@ -647,7 +647,7 @@ TEST_F(GteDeathTest, MvmvaFieldErrorsAndWhatTheyWroteFirst) {
           at_quit(show_registers);
           gte_opcode(r.word);
         },
-        exactly(r.message));
+        QUIT_GTE, exactly(r.message));
   }
 }
 

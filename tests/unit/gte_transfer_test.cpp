@@ -146,7 +146,7 @@ TEST_F(GteTransfer, Lwc2AndSwc2MoveRawWords) {
 TEST_F(GteTransferDeathTest, UnknownCommandWordsQuit) {
   for (const UnknownGteCommand &c : unknown_gte_commands) {
     SCOPED_TRACE("word " + hex(c.word));
-    EXPECT_QUITS(execute(c.word), exactly(unknown_gte_command_message(c, A)));
+    EXPECT_QUITS(execute(c.word), QUIT_GTE, exactly(unknown_gte_command_message(c, A)));
   }
 }
 

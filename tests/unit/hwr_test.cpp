@@ -679,7 +679,7 @@ TEST_F(Hwr, VblankSearchReadsGuestMemoryThroughTheMemoryMap) {
 
 TEST_F(HwrDeathTest, VblankSearchPastMappedMemoryEndsTheProgram) {
   pc0 = 0x00fffff0;  // pc0 + 0x1a is the first byte past the lowest RAM window
-  EXPECT_QUITS(hwrite(0x107, 0x1114), exactly("0100000a Error in reading short memory!\n"));
+  EXPECT_QUITS(hwrite(0x107, 0x1114), QUIT_BAD_READ, exactly("0100000a Error in reading short memory!\n"));
 }
 
 TEST_F(Hwr, VblankSearchTakesTheStoreInstructionsAddress) {

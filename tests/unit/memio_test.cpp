@@ -221,7 +221,7 @@ TEST_F(MemioDeathTest, UnmappedReadsQuitWithTheirWidthsMessage) {
       SCOPED_TRACE(std::string(w.read.name) + " at " + hex(addr));
       char message[64];
       snprintf(message, sizeof message, "%8.8x%s", addr, w.message);
-      EXPECT_QUITS(w.read.fn(addr), exactly(message));
+      EXPECT_QUITS(w.read.fn(addr), QUIT_BAD_READ, exactly(message));
     }
 }
 

@@ -159,12 +159,12 @@ TEST_F(Syscall, TracesUnderTheFirmwareCallBit) {
 
 TEST_F(SyscallDeathTest, ExitCallsEndTheProgram) {
   gpr[9] = 0x3a;
-  EXPECT_QUITS(appelle(0xa0), exactly("Exit System Call received...Bye!\n"));
+  EXPECT_QUITS(appelle(0xa0), QUIT_DONE, exactly("Exit System Call received...Bye!\n"));
   gpr[9] = 0x38;
-  EXPECT_QUITS(appelle(0xb0), exactly("Exit System Call received...Emulation stopped\n"));
+  EXPECT_QUITS(appelle(0xb0), QUIT_DONE, exactly("Exit System Call received...Emulation stopped\n"));
   gpr[9] = 0x3a;
-  EXPECT_QUITS(sys_a0(0x3a), exactly("Exit System Call received...Bye!\n"));
-  EXPECT_QUITS(sys_b0(0x38), exactly("Exit System Call received...Emulation stopped\n"));
+  EXPECT_QUITS(sys_a0(0x3a), QUIT_DONE, exactly("Exit System Call received...Bye!\n"));
+  EXPECT_QUITS(sys_b0(0x38), QUIT_DONE, exactly("Exit System Call received...Emulation stopped\n"));
 }
 
 // ---- through the interpreter ----------------------------------------------------
@@ -189,7 +189,7 @@ TEST_F(SyscallDeathTest, JalToA0ExitQuitsButItsKseg0ImageDoesNot) {
   gpr[9] = 0x3a;
   RAM32[0x1000 / 4] = jal(0xa0);
   pc0 = 0x1000;
-  EXPECT_QUITS(run_instructions(2), exactly("Exit System Call received...Bye!\n"));
+  EXPECT_QUITS(run_instructions(2), QUIT_DONE, exactly("Exit System Call received...Bye!\n"));
 
   machine_reset();
   gpr[9] = 0x3a;

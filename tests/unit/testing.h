@@ -14,8 +14,9 @@
 #include "driver/init.h"
 #include "driver/machine.h"
 
-// quit() outside EXPECT_QUITS would end the test program with status 0 and
-// the test would count as passed: make that a failure of the test instead.
+// quit() outside EXPECT_QUITS would end the test program, with status 0 for
+// a normal end, and the test would count as passed: make that a failure of
+// the test instead.
 inline void fail_on_unexpected_exit() {
   if (::testing::internal::InDeathTestChild()) return;
   const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -63,14 +64,14 @@ inline void stdout_to_stderr() {
   dup2(2, 1);
 }
 
-// Expects f to end the program with status 0 after printing message.
-#define EXPECT_QUITS(f, message) \
-  EXPECT_EXIT(                   \
-      {                          \
-        stdout_to_stderr();      \
-        f;                       \
-      },                         \
-      ::testing::ExitedWithCode(0), message)
+// Expects f to end the program with status (QUIT_...) after printing message.
+#define EXPECT_QUITS(f, status, message) \
+  EXPECT_EXIT(                           \
+      {                                  \
+        stdout_to_stderr();              \
+        f;                               \
+      },                                 \
+      ::testing::ExitedWithCode(status), message)
 
 // A value as eight hexadecimal digits, so that failure messages read like the
 // memory map.

@@ -662,7 +662,7 @@ TEST_F(TexturedDeathTest, ColourMode3PageEndsTheProgram) {
           clip(0, 0, 1023, 511);
           for (uint32_t w : p) gp0write(w);
         },
-        exactly("tex stuff error\n"));
+        QUIT_GPU, exactly("tex stuff error\n"));
   }
 }
 

@@ -315,7 +315,7 @@ TEST_F(Presentation, CloseRequestEndsTheRunWithStatusZero) {
         redrawframe();
         printf("still running\n");
       },
-      exactly("# Tixa # Window closed\n"));
+      QUIT_DONE, exactly("# Tixa # Window closed\n"));
 }
 
 TEST_F(Presentation, WithoutADisplayTheRunGoesOnWithoutAWindow) {
