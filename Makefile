@@ -9,9 +9,12 @@ FUZZ_SECONDS ?= 30
 setup:
 	@scripts/setup
 
+# Quiet builds: progress, warnings and errors, without make's directory lines.
+QUIET = -- --no-print-directory
+
 build: setup
 	cmake -S . -B $(BUILD) -DTIXA_WERROR=ON >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) $(QUIET)
 
 # With a display: the 3D demo in a window (arrow keys turn it). Without one:
 # five seconds of it, the last frame written to $(BUILD)/cube.png.
@@ -29,11 +32,11 @@ test: build
 	scripts/format --check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD)-asan -DTIXA_SANITIZE=ON -DTIXA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(BUILD)-asan -j $(JOBS)
+	cmake --build $(BUILD)-asan -j $(JOBS) $(QUIET)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD)-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTIXA_FUZZ=ON \
 	  -DTIXA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_files fuzz_guest fuzz_gpu
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_files fuzz_guest fuzz_gpu $(QUIET)
 	FUZZ_FINDINGS=$(BUILD)-fuzz/findings fuzz/run.sh $(BUILD)-fuzz/fuzz $(FUZZ_SECONDS)
 
 bench: build

@@ -113,10 +113,13 @@ inline void r3k_multu(uint32_t a, uint32_t b) {
   LO = static_cast<uint32_t>(p);
 }
 
-// Runs the firmware from pc0 until pc0 reaches SHELL_ENTRY, then resets nstp
-// and sets the default vblank counter location. Ends the program on a stop
-// request (looked at every STOP_CHECK_INTERVAL instructions).
-void bootrom();
+// Runs the firmware from pc0 until pc0 reaches SHELL_ENTRY, then resets nstp,
+// sets the default vblank counter location and returns true. Every
+// STOP_CHECK_INTERVAL instructions a stop request ends the program, and once
+// limit instructions have run without the shell it returns false, the
+// machine as it stands; a firmware that runs for long without getting there
+// is reported once on standard error.
+bool bootrom(uint64_t limit = UINT64_MAX);
 
 // Puts the registers, the delay-slot state and the instruction count back to 0.
 void cpu_reset();

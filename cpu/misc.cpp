@@ -1,4 +1,5 @@
 // Around the backends: their list, the CPU's reset and the firmware boot run.
+#include <cstdio>
 #include <cstring>
 
 #include "cpu/cpu.h"
@@ -23,13 +24,24 @@ void cpu_reset() {
   nstp = 0;
 }
 
-void bootrom() {
-  for (uint32_t n = 1;; n++) {
+// A firmware that never gets to its shell runs on: say so once, after this long.
+constexpr uint64_t BOOT_NOTE_INSTRUCTIONS = 500000000;
+
+bool bootrom(uint64_t limit) {
+  for (uint64_t n = 1;; n++) {
     run_instructions(1);
     if (pc0 == SHELL_ENTRY) break;
-    if (n % STOP_CHECK_INTERVAL == 0) stop_point();  // a firmware that never gets there
+    if (n % STOP_CHECK_INTERVAL) continue;
+    stop_point();
+    if (n == BOOT_NOTE_INSTRUCTIONS / STOP_CHECK_INTERVAL * STOP_CHECK_INTERVAL)
+      fprintf(stderr,
+              "# Tixa # The firmware has run %llu instructions without reaching its shell at 0x%8.8x; "
+              "it runs until stopped (Ctrl-C, or --frames=N)\n",
+              static_cast<unsigned long long>(n), SHELL_ENTRY);
+    if (n >= limit) return false;
   }
   oc = fetch(pc0);  // fetched, not executed
   nstp = 0;
   V_Count = 0x1e767;  // RAM offset 0x79d9c
+  return true;
 }

@@ -5,6 +5,7 @@
 #include <GL/osmesa.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 // gcc says __SANITIZE_ADDRESS__ under AddressSanitizer, clang __has_feature
 #if defined(__SANITIZE_ADDRESS__)
@@ -19,6 +20,7 @@
 #endif
 
 #include "drawing/vram.h"
+#include "driver/quit.h"
 
 static OSMesaContext osmc;
 
@@ -43,7 +45,10 @@ void initglstuff() {
   __lsan::ScopedDisabler lives_until_exit;  // the context is never destroyed: not leaks
 #endif
   osmc = OSMesaCreateContext(GL_RGBA, nullptr);
-  OSMesaMakeCurrent(osmc, glbuf, GL_UNSIGNED_BYTE, VRAM_W, VRAM_H);
+  if (!osmc || !OSMesaMakeCurrent(osmc, glbuf, GL_UNSIGNED_BYTE, VRAM_W, VRAM_H)) {
+    fprintf(stderr, "# Tixa # Could not make the OpenGL context over VRAM (OSMesa; out of memory?)\n");
+    quit(QUIT_HOST);
+  }
   OSMesaPixelStore(OSMESA_Y_UP, 1);  // buffer row 0 is GL row 0
   start_state();
   vram_attach();

@@ -134,6 +134,7 @@ static void at_end() {
 }
 
 int main(int argc, char **argv) {
+  catch_host_failures();
   long_options(argc, argv);
   initall();
   set_frame_rate(frame_rate);
@@ -153,6 +154,6 @@ int main(int argc, char **argv) {
   for (;;) {
     run_frame();
     if (frames_left > 0 && --frames_left == 0) frame_limit();
-    fflush(stdout);  // no system call when nothing is pending
+    flush_output();  // no system call when nothing is pending
   }
 }

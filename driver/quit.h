@@ -19,7 +19,13 @@ enum : int {
 
 // Ends the program: runs the at-quit hooks, flushes standard output and exits
 // with status. Every fatal message and the firmware's exit calls end here.
+// Standard output that cannot be written turns a QUIT_DONE into QUIT_OUTPUT.
 [[noreturn]] void quit(int status);
+
+// Sends what standard output holds; when it cannot be written (a closed
+// pipe, a full disk), says so on standard error and ends the run with
+// QUIT_OUTPUT, through the at-quit hooks.
+void flush_output();
 
 #ifdef TIXA_FUZZ
 // Fuzzing build only: quit() throws this instead of exiting, so that a
@@ -46,8 +52,15 @@ inline void stop_point() {
   if (stop_requested) quit(QUIT_DONE);
 }
 
-// Installs the SIGINT/SIGTERM handlers.
+// SIGINT, SIGTERM and SIGHUP become a stop request; SIGPIPE is ignored, so
+// that a closed pipe is a write error of standard output (flush_output).
 void catch_signals();
+
+// Out of memory (operator new, or a library's std::bad_alloc), an uncaught
+// exception, and (outside the sanitizer builds) SIGSEGV, SIGBUS, SIGILL and
+// SIGFPE: a message on standard error, what standard output holds, and the
+// end with QUIT_HOST.
+void catch_host_failures();
 
 // Forgets a stop request (a new run of the machine starts).
 void stop_reset();
