@@ -1,8 +1,16 @@
 // The life of the program: start-up, boot run, command line, frame loop.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cpu/cpu.h"
 #include "drawing/screenshot.h"
@@ -11,6 +19,22 @@
 #include "driver/frame.h"
 #include "driver/init.h"
 #include "driver/machine.h"
+
+#ifndef TIXA_INSTALLED_BIOS
+#error "TIXA_INSTALLED_BIOS (where an installation keeps our firmware) comes from the build"
+#endif
+
+// One line on standard error (reasons, hints), after what standard output
+// holds so far, so that a terminal shows both in order.
+[[gnu::format(printf, 1, 2)]] static void note(const char *fmt, ...) {
+  fflush(stdout);
+  va_list ap;
+  va_start(ap, fmt);
+  fputs("tixa: ", stderr);
+  vfprintf(stderr, fmt, ap);
+  fputc('\n', stderr);
+  va_end(ap);
+}
 
 // Options are recognised by their first two characters; -X and -v take a value.
 static bool takes_value(const char *a) { return !strncmp(a, "-X", 2) || !strncmp(a, "-v", 2); }
@@ -29,6 +53,7 @@ static void options(int argc, char **argv) {
     if (a[0] != '-') {
       if (!loadanyfile(a)) {
         printf("File invalid\n");
+        note("%s", load_error());
         quit(QUIT_START);
       }
       continue;
@@ -60,9 +85,11 @@ static const char usage[] =
     "  --fps=N            show at most N frames per second (default 60, 50 for PAL with -p; 0: no limit)\n"
     "  --screenshot=FILE  when the run ends, write the displayed area to FILE as PNG\n"
     "  --vram=FILE        when the run ends, write the whole 1024x512 VRAM to FILE as PNG\n"
-    "  --help             print this text\n";
+    "  --help             print this text\n"
+    "Without --bios, the firmware is the file \"bios\" in the working directory, or else\n"
+    "ours beside the tixa executable or at " TIXA_INSTALLED_BIOS ".\n";
 
-static const char *bios_file = "bios";
+static const char *bios_file;  // --bios
 static const char *screenshot_file, *vram_file;
 static long frames_left = -1;  // --frames: frames still to run; -1 for no limit
 static int frame_rate = -1;    // --fps
@@ -133,6 +160,68 @@ static void at_end() {
   fflush(stdout);
 }
 
+// ---- the firmware -------------------------------------------------------------------
+// --bios=FILE alone; else the working directory's "bios", then ours beside
+// the executable (where the build puts build/bios next to build/tixa), then
+// where an installation keeps it.
+struct firmware_try {
+  std::string path, where, why;  // where: how to say which file was used
+  bool missing;                  // no such file: not worth a line when another one loads
+};
+static std::vector<firmware_try> firmware_tried;  // in order; the last one loaded when found
+static bool firmware_found;
+
+// The directory of the running executable, with its final '/'; "" if unknown.
+static std::string executable_dir() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  std::string path(buf, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Whether the directories of two firmware paths are one directory.
+static bool same_dir(const std::string &a, const std::string &b) {
+  auto dir = [](const std::string &p) {
+    size_t slash = p.rfind('/');
+    return slash == std::string::npos ? std::string(".") : p.substr(0, slash + 1);
+  };
+  struct stat sa, sb;
+  if (stat(dir(a).c_str(), &sa) || stat(dir(b).c_str(), &sb)) return dir(a) == dir(b);
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+static bool try_firmware(const std::string &path, const char *where) {
+  for (const firmware_try &t : firmware_tried)
+    if (same_dir(t.path, path)) return false;  // that file was tried already
+  struct stat st;
+  bool missing = stat(path.c_str(), &st) != 0 && errno == ENOENT;
+  bool loaded = loadbios(path.c_str());
+  firmware_tried.push_back({path, where, loaded ? "" : load_error(), missing});
+  return loaded;
+}
+
+static bool load_firmware() {
+  if (bios_file) return firmware_found = try_firmware(bios_file, "");
+  std::string beside = executable_dir();
+  firmware_found = try_firmware("bios", "") ||
+                   (!beside.empty() && try_firmware(beside + "bios", "beside the executable")) ||
+                   try_firmware(TIXA_INSTALLED_BIOS, "where Tixa is installed");
+  return firmware_found;
+}
+
+// After the start-up line: why the files tried were not used, which one was,
+// or how to name one.
+static void tell_firmware() {
+  for (const firmware_try &t : firmware_tried)
+    if (!t.why.empty() && !(firmware_found && t.missing)) note("%s", t.why.c_str());
+  if (firmware_found && !firmware_tried.back().where.empty())
+    note("using the firmware %s: %s", firmware_tried.back().where.c_str(),
+         firmware_tried.back().path.c_str());
+  if (!firmware_found && !bios_file) note("no firmware image found: name one with --bios=FILE");
+}
+
 int main(int argc, char **argv) {
   long_options(argc, argv);
   initall();
@@ -140,11 +229,13 @@ int main(int argc, char **argv) {
   at_quit(at_end);
   catch_signals();
   printf("# Tixa # Loading Bios in memory...");
-  if (!loadbios(bios_file)) {
+  if (!load_firmware()) {
     printf("bios not found!\n");
+    tell_firmware();
     quit(QUIT_START);
   }
   printf("OK\n");
+  tell_firmware();
   pc0 = 0xbfc00000;
   bootrom();
   options(argc, argv);
