@@ -20,6 +20,9 @@
 #include "driver/init.h"
 #include "driver/machine.h"
 
+#ifndef TIXA_VERSION
+#error "TIXA_VERSION (the program's version) comes from the build"
+#endif
 #ifndef TIXA_INSTALLED_BIOS
 #error "TIXA_INSTALLED_BIOS (where an installation keeps our firmware) comes from the build"
 #endif
@@ -47,6 +50,24 @@ static void read_decimal(const char *s, int32_t *value) {
   *value = static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
 }
 
+// -v n: n thousand instructions per frame, 1 to 2^31-1 instructions. Any
+// other value is reported and leaves the frame length as it was.
+constexpr long FRAME_THOUSANDS_MAX = INT32_MAX / 1000;
+
+static void frame_length(const char *a, const char *s) {
+  char *end;
+  errno = 0;
+  long v = strtol(s, &end, 10);
+  if (end == s || *end)
+    note("%s %s: not a decimal number; the frame stays %d thousand instructions", a, s, ncyc_user);
+  else if (errno == ERANGE || v < 1 || v > FRAME_THOUSANDS_MAX)
+    note(
+        "%s %s: not 1 to %ld (thousands of instructions per frame); the frame stays %d thousand instructions",
+        a, s, FRAME_THOUSANDS_MAX, ncyc_user);
+  else
+    ncyc_user = static_cast<int32_t>(v);
+}
+
 static void options(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
@@ -65,8 +86,14 @@ static void options(int argc, char **argv) {
     else if (!strncmp(a, "-b", 2))
       anti_alias = 1;
     else if (takes_value(a)) {
-      if (i + 1 >= argc) break;  // no value: ignored
-      read_decimal(argv[++i], a[1] == 'X' ? &colordepth : &ncyc_user);
+      if (i + 1 >= argc) {  // no value: ignored
+        if (a[1] == 'v') note("%s without a value; the frame stays %d thousand instructions", a, ncyc_user);
+        break;
+      }
+      if (a[1] == 'X')
+        read_decimal(argv[++i], &colordepth);
+      else
+        frame_length(a, argv[++i]);
     }
   }
 }
@@ -75,7 +102,7 @@ static void options(int argc, char **argv) {
 static const char usage[] =
     "usage: tixa [options] [file ...]\n"
     "Boots the firmware, loads each file (console executable or load script) and runs it.\n"
-    "  -v n               n thousand instructions per frame (default 180)\n"
+    "  -v n               n thousand instructions per frame, 1 to 2147483 (default 180)\n"
     "  -X n               bits per pixel of the window image (default: the screen's depth)\n"
     "  -p                 PAL line counts for display modes that select PAL\n"
     "  -n                 draw textured primitives without their texture\n"
@@ -85,7 +112,8 @@ static const char usage[] =
     "  --fps=N            show at most N frames per second (default 60, 50 for PAL with -p; 0: no limit)\n"
     "  --screenshot=FILE  when the run ends, write the displayed area to FILE as PNG\n"
     "  --vram=FILE        when the run ends, write the whole 1024x512 VRAM to FILE as PNG\n"
-    "  --help             print this text\n"
+    "  --help, -h         print this text\n"
+    "  --version          print the version\n"
     "Without --bios, the firmware is the file \"bios\" in the working directory, or else\n"
     "ours beside the tixa executable or at " TIXA_INSTALLED_BIOS ".\n";
 
@@ -124,11 +152,15 @@ static void long_options(int argc, char **argv) {
       i++;  // the value of -X or -v is not an option
       continue;
     }
-    if (strncmp(a, "--", 2)) continue;
-    if (!strcmp(a, "--help")) {
+    if (!strcmp(a, "--help") || !strncmp(a, "-h", 2)) {
       fputs(usage, stdout);
       quit(QUIT_DONE);
     }
+    if (!strcmp(a, "--version")) {
+      printf("tixa %s\n", TIXA_VERSION);
+      quit(QUIT_DONE);
+    }
+    if (strncmp(a, "--", 2)) continue;
     if ((v = value_of(a, "--bios")))
       bios_file = file_of(a, v);
     else if ((v = value_of(a, "--screenshot")))
@@ -140,7 +172,7 @@ static void long_options(int argc, char **argv) {
     else if ((v = value_of(a, "--fps")))
       frame_rate = static_cast<int>(count_of(a, v));
     else
-      printf("# Tixa # Unknown option %s ignored\n", a);
+      note("unknown option %s ignored (see --help)", a);
   }
 }
 
