@@ -83,12 +83,12 @@ static void cannot_open(const char *path, int err) {
     failed("%s: %s", path, strerror(err));
 }
 
-// Opens path for reading if it is a regular file, with its size; otherwise
+// Opens path for reading if it is a regular file; otherwise
 // records why not (wanted: what the file was to be) and returns nullptr.
 // stat() sees a FIFO or a device before any open, and the open cannot wait
 // on a FIFO put in its place meanwhile (O_NONBLOCK; no effect on a regular
 // file's reads).
-static FILE *open_regular(const char *path, const char *wanted, off_t *size = nullptr) {
+static FILE *open_regular(const char *path, const char *wanted) {
   struct stat st;
   if (stat(path, &st) != 0) {
     cannot_open(path, errno);
@@ -107,7 +107,6 @@ static FILE *open_regular(const char *path, const char *wanted, off_t *size = nu
   else if (!(f = fdopen(fd, "rb")))
     cannot_open(path, errno);
   if (!f && fd >= 0) close(fd);
-  if (f && size) *size = st.st_size;
   return f;
 }
 
@@ -120,14 +119,8 @@ static void read_into_ram(FILE *f, uint32_t off, uint32_t max) {
 }
 
 int loadbios(const char *path) {
-  off_t size;
-  FILE *f = open_regular(path, "a firmware image", &size);
+  FILE *f = open_regular(path, "a firmware image");
   if (!f) return 0;
-  if (size == 0) {
-    failed("%s is empty (0 bytes), not a firmware image", path);
-    fclose(f);
-    return 0;
-  }
   size_t got = fread(ROM, 1, ROM_SIZE, f);
   (void)got;  // a shorter image leaves the rest of ROM zero
   fclose(f);

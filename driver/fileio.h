@@ -11,7 +11,8 @@ int loaddata(const char *path, uint32_t addr);  // raw bytes to RAM at addr
 int loadpll(const char *path);                  // DATA/LOAD/SETPC script
 
 // Reads the firmware image into ROM; 0 when the file is missing, cannot be
-// read, is empty or is no regular file.
+// read or is no regular file. An empty file reads as no bytes (the start-up
+// refuses it; a fuzz harness boots whatever image it wrote).
 int loadbios(const char *path);
 
 // Why the last of these calls that returned 0 failed: one line naming the

@@ -228,9 +228,14 @@ static bool try_firmware(const std::string &path, const char *where) {
   for (const firmware_try &t : firmware_tried)
     if (same_dir(t.path, path)) return false;  // that file was tried already
   struct stat st;
-  bool missing = stat(path.c_str(), &st) != 0 && errno == ENOENT;
-  bool loaded = loadbios(path.c_str());
-  firmware_tried.push_back({path, where, loaded ? "" : load_error(), missing});
+  int err = stat(path.c_str(), &st) != 0 ? errno : 0;
+  bool loaded = false;
+  std::string why;
+  if (!err && S_ISREG(st.st_mode) && st.st_size == 0)
+    why = path + " is empty (0 bytes), not a firmware image";
+  else if (!(loaded = loadbios(path.c_str())))
+    why = load_error();
+  firmware_tried.push_back({path, where, why, err == ENOENT});
   return loaded;
 }
 

@@ -462,9 +462,10 @@ TEST_F(Fileio, AnyFileIsChosenByItsFirstByte) {
 }
 
 // ---- what is not a regular file ------------------------------------------------------
-// Every loader refuses a directory, a FIFO, a device, a missing file, and the
-// firmware loader an empty file, with a reason naming the file; nothing of
-// RAM, ROM or the entry state changes, and no open waits on the FIFO.
+// Every loader refuses a directory, a FIFO, a device or a missing file, and
+// the choice by first byte an empty file, with a reason naming the file;
+// nothing of RAM, ROM or the entry state changes, and no open waits on the
+// FIFO.
 TEST_F(Fileio, EveryLoaderRefusesWhatIsNotARegularFile) {
   fs::create_directory(dir + "/sub");
   ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
@@ -479,7 +480,6 @@ TEST_F(Fileio, EveryLoaderRefusesWhatIsNotARegularFile) {
       {F, "bios", F + " is a FIFO (named pipe), not a firmware image"},
       {"/dev/zero", "bios", "/dev/zero is a character device, not a firmware image"},
       {M, "bios", M + ": no such file"},
-      {E, "bios", E + " is empty (0 bytes), not a firmware image"},
       {D + "/", "any", D + "/ is a directory, not an executable or a load script"},
       {F, "any", F + " is a FIFO (named pipe), not an executable or a load script"},
       {"/dev/null", "any", "/dev/null is a character device, not an executable or a load script"},
@@ -535,8 +535,10 @@ TEST_F(Fileio, UnreadableFileIsRefusedWithItsReason) {
   }
 }
 
-TEST_F(Fileio, FirmwareOfAnyLengthFromOneByteIsRead) {
-  for (size_t n : {size_t(1), size_t(0x2000), size_t(ROM_SIZE), size_t(ROM_SIZE + 0x100)}) {
+// Whatever its length; an empty file reads as nothing (the start-up refuses
+// one before it comes here).
+TEST_F(Fileio, FirmwareOfAnyLengthIsRead) {
+  for (size_t n : {size_t(0), size_t(1), size_t(0x2000), size_t(ROM_SIZE), size_t(ROM_SIZE + 0x100)}) {
     SCOPED_TRACE(std::to_string(n) + " bytes");
     memset(ROM, 0, ROM_SIZE);
     std::string path = file("bios", Exe::counting(n, 0x40));
