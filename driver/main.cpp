@@ -1,8 +1,16 @@
 // The life of the program: start-up, boot run, command line, frame loop.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cpu/cpu.h"
 #include "drawing/screenshot.h"
@@ -11,6 +19,25 @@
 #include "driver/frame.h"
 #include "driver/init.h"
 #include "driver/machine.h"
+
+#ifndef TIXA_VERSION
+#error "TIXA_VERSION (the program's version) comes from the build"
+#endif
+#ifndef TIXA_INSTALLED_BIOS
+#error "TIXA_INSTALLED_BIOS (where an installation keeps our firmware) comes from the build"
+#endif
+
+// One line on standard error (reasons, hints), after what standard output
+// holds so far, so that a terminal shows both in order.
+[[gnu::format(printf, 1, 2)]] static void note(const char *fmt, ...) {
+  fflush(stdout);
+  va_list ap;
+  va_start(ap, fmt);
+  fputs("tixa: ", stderr);
+  vfprintf(stderr, fmt, ap);
+  fputc('\n', stderr);
+  va_end(ap);
+}
 
 // Options are recognised by their first two characters; -X and -v take a value.
 static bool takes_value(const char *a) { return !strncmp(a, "-X", 2) || !strncmp(a, "-v", 2); }
@@ -23,12 +50,31 @@ static void read_decimal(const char *s, int32_t *value) {
   *value = static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
 }
 
+// -v n: n thousand instructions per frame, 1 to 2^31-1 instructions. Any
+// other value is reported and leaves the frame length as it was.
+constexpr long FRAME_THOUSANDS_MAX = INT32_MAX / 1000;
+
+static void frame_length(const char *a, const char *s) {
+  char *end;
+  errno = 0;
+  long v = strtol(s, &end, 10);
+  if (end == s || *end)
+    note("%s %s: not a decimal number; the frame stays %d thousand instructions", a, s, ncyc_user);
+  else if (errno == ERANGE || v < 1 || v > FRAME_THOUSANDS_MAX)
+    note(
+        "%s %s: not 1 to %ld (thousands of instructions per frame); the frame stays %d thousand instructions",
+        a, s, FRAME_THOUSANDS_MAX, ncyc_user);
+  else
+    ncyc_user = static_cast<int32_t>(v);
+}
+
 static void options(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
     if (a[0] != '-') {
       if (!loadanyfile(a)) {
         printf("File invalid\n");
+        note("%s", load_error());
         quit(QUIT_START);
       }
       continue;
@@ -40,8 +86,14 @@ static void options(int argc, char **argv) {
     else if (!strncmp(a, "-b", 2))
       anti_alias = 1;
     else if (takes_value(a)) {
-      if (i + 1 >= argc) break;  // no value: ignored
-      read_decimal(argv[++i], a[1] == 'X' ? &colordepth : &ncyc_user);
+      if (i + 1 >= argc) {  // no value: ignored
+        if (a[1] == 'v') note("%s without a value; the frame stays %d thousand instructions", a, ncyc_user);
+        break;
+      }
+      if (a[1] == 'X')
+        read_decimal(argv[++i], &colordepth);
+      else
+        frame_length(a, argv[++i]);
     }
   }
 }
@@ -50,7 +102,7 @@ static void options(int argc, char **argv) {
 static const char usage[] =
     "usage: tixa [options] [file ...]\n"
     "Boots the firmware, loads each file (console executable or load script) and runs it.\n"
-    "  -v n               n thousand instructions per frame (default 180)\n"
+    "  -v n               n thousand instructions per frame, 1 to 2147483 (default 180)\n"
     "  -X n               bits per pixel of the window image (default: the screen's depth)\n"
     "  -p                 PAL line counts for display modes that select PAL\n"
     "  -n                 draw textured primitives without their texture\n"
@@ -60,9 +112,12 @@ static const char usage[] =
     "  --fps=N            show at most N frames per second (default 60, 50 for PAL with -p; 0: no limit)\n"
     "  --screenshot=FILE  when the run ends, write the displayed area to FILE as PNG\n"
     "  --vram=FILE        when the run ends, write the whole 1024x512 VRAM to FILE as PNG\n"
-    "  --help             print this text\n";
+    "  --help, -h         print this text\n"
+    "  --version          print the version\n"
+    "Without --bios, the firmware is the file \"bios\" in the working directory, or else\n"
+    "ours beside the tixa executable or at " TIXA_INSTALLED_BIOS ".\n";
 
-static const char *bios_file = "bios";
+static const char *bios_file;  // --bios
 static const char *screenshot_file, *vram_file;
 static long frames_left = -1;  // --frames: frames still to run; -1 for no limit
 static int frame_rate = -1;    // --fps
@@ -97,11 +152,15 @@ static void long_options(int argc, char **argv) {
       i++;  // the value of -X or -v is not an option
       continue;
     }
-    if (strncmp(a, "--", 2)) continue;
-    if (!strcmp(a, "--help")) {
+    if (!strcmp(a, "--help") || !strncmp(a, "-h", 2)) {
       fputs(usage, stdout);
       quit(QUIT_DONE);
     }
+    if (!strcmp(a, "--version")) {
+      printf("tixa %s\n", TIXA_VERSION);
+      quit(QUIT_DONE);
+    }
+    if (strncmp(a, "--", 2)) continue;
     if ((v = value_of(a, "--bios")))
       bios_file = file_of(a, v);
     else if ((v = value_of(a, "--screenshot")))
@@ -113,7 +172,7 @@ static void long_options(int argc, char **argv) {
     else if ((v = value_of(a, "--fps")))
       frame_rate = static_cast<int>(count_of(a, v));
     else
-      printf("# Tixa # Unknown option %s ignored\n", a);
+      note("unknown option %s ignored (see --help)", a);
   }
 }
 
@@ -133,6 +192,73 @@ static void at_end() {
   fflush(stdout);
 }
 
+// ---- the firmware -------------------------------------------------------------------
+// --bios=FILE alone; else the working directory's "bios", then ours beside
+// the executable (where the build puts build/bios next to build/tixa), then
+// where an installation keeps it.
+struct firmware_try {
+  std::string path, where, why;  // where: how to say which file was used
+  bool missing;                  // no such file: not worth a line when another one loads
+};
+static std::vector<firmware_try> firmware_tried;  // in order; the last one loaded when found
+static bool firmware_found;
+
+// The directory of the running executable, with its final '/'; "" if unknown.
+static std::string executable_dir() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  std::string path(buf, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Whether the directories of two firmware paths are one directory.
+static bool same_dir(const std::string &a, const std::string &b) {
+  auto dir = [](const std::string &p) {
+    size_t slash = p.rfind('/');
+    return slash == std::string::npos ? std::string(".") : p.substr(0, slash + 1);
+  };
+  struct stat sa, sb;
+  if (stat(dir(a).c_str(), &sa) || stat(dir(b).c_str(), &sb)) return dir(a) == dir(b);
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+static bool try_firmware(const std::string &path, const char *where) {
+  for (const firmware_try &t : firmware_tried)
+    if (same_dir(t.path, path)) return false;  // that file was tried already
+  struct stat st;
+  int err = stat(path.c_str(), &st) != 0 ? errno : 0;
+  bool loaded = false;
+  std::string why;
+  if (!err && S_ISREG(st.st_mode) && st.st_size == 0)
+    why = path + " is empty (0 bytes), not a firmware image";
+  else if (!(loaded = loadbios(path.c_str())))
+    why = load_error();
+  firmware_tried.push_back({path, where, why, err == ENOENT});
+  return loaded;
+}
+
+static bool load_firmware() {
+  if (bios_file) return firmware_found = try_firmware(bios_file, "");
+  std::string beside = executable_dir();
+  firmware_found = try_firmware("bios", "") ||
+                   (!beside.empty() && try_firmware(beside + "bios", "beside the executable")) ||
+                   try_firmware(TIXA_INSTALLED_BIOS, "where Tixa is installed");
+  return firmware_found;
+}
+
+// After the start-up line: why the files tried were not used, which one was,
+// or how to name one.
+static void tell_firmware() {
+  for (const firmware_try &t : firmware_tried)
+    if (!t.why.empty() && !(firmware_found && t.missing)) note("%s", t.why.c_str());
+  if (firmware_found && !firmware_tried.back().where.empty())
+    note("using the firmware %s: %s", firmware_tried.back().where.c_str(),
+         firmware_tried.back().path.c_str());
+  if (!firmware_found && !bios_file) note("no firmware image found: name one with --bios=FILE");
+}
+
 int main(int argc, char **argv) {
   catch_host_failures();
   long_options(argc, argv);
@@ -141,11 +267,13 @@ int main(int argc, char **argv) {
   at_quit(at_end);
   catch_signals();
   printf("# Tixa # Loading Bios in memory...");
-  if (!loadbios(bios_file)) {
+  if (!load_firmware()) {
     printf("bios not found!\n");
+    tell_firmware();
     quit(QUIT_START);
   }
   printf("OK\n");
+  tell_firmware();
   pc0 = 0xbfc00000;
   bootrom();
   options(argc, argv);

@@ -3,6 +3,8 @@
 #include "driver/fileio.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -194,6 +196,7 @@ TEST_F(Fileio, MissingExecutableReturnsZeroSilently) {
   EXPECT_EQ(printed([&] { result = loadexec((dir + "/none.exe").c_str()); }), "");
   EXPECT_EQ(result, 0);
   EXPECT_EQ(hex(pc0), hex(0x1234));
+  EXPECT_EQ(std::string(load_error()), dir + "/none.exe: no such file");
 }
 
 // ---- raw data --------------------------------------------------------------------
@@ -456,6 +459,163 @@ TEST_F(Fileio, AnyFileIsChosenByItsFirstByte) {
   EXPECT_EQ(printed([&] { result = loadanyfile((dir + "/none").c_str()); }), "");
   EXPECT_EQ(result, 0);
   EXPECT_EQ(hex(pc0), hex(0x1234));
+}
+
+// ---- what is not a regular file ------------------------------------------------------
+// Every loader refuses a directory, a FIFO, a device or a missing file, and
+// the choice by first byte an empty file, with a reason naming the file;
+// nothing of RAM, ROM or the entry state changes, and no open waits on the
+// FIFO.
+TEST_F(Fileio, EveryLoaderRefusesWhatIsNotARegularFile) {
+  fs::create_directory(dir + "/sub");
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  file("empty", Bytes());
+  const std::string D = dir + "/sub", F = dir + "/pipe", M = dir + "/none", E = dir + "/empty";
+  const struct {
+    std::string path;
+    const char *loader;
+    std::string why;
+  } rows[] = {
+      {D, "bios", D + "/ is a directory, not a firmware image"},
+      {F, "bios", F + " is a FIFO (named pipe), not a firmware image"},
+      {"/dev/zero", "bios", "/dev/zero is a character device, not a firmware image"},
+      {M, "bios", M + ": no such file"},
+      {D + "/", "any", D + "/ is a directory, not an executable or a load script"},
+      {F, "any", F + " is a FIFO (named pipe), not an executable or a load script"},
+      {"/dev/null", "any", "/dev/null is a character device, not an executable or a load script"},
+      {E, "any", E + " is 0 bytes long: too short for an executable header or a load script"},
+      {D, "exec", D + "/ is a directory, not an executable"},
+      {F, "exec", F + " is a FIFO (named pipe), not an executable"},
+      {"/dev/zero", "exec", "/dev/zero is a character device, not an executable"},
+      {D, "data", D + "/ is a directory, not a data file"},
+      {F, "data", F + " is a FIFO (named pipe), not a data file"},
+      {"/dev/zero", "data", "/dev/zero is a character device, not a data file"},
+      {D, "script", D + "/ is a directory, not a load script"},
+      {F, "script", F + " is a FIFO (named pipe), not a load script"},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(std::string(r.loader) + " of " + r.path);
+    machine_reset();
+    memset(RAM, 0xee, sizeof RAM32);
+    memset(ROM, 0xdd, ROM_SIZE);
+    pc0 = gpr[28] = gpr[29] = 0x1234;
+    int result = -1;
+    std::string out = printed([&] {
+      const char *p = r.path.c_str();
+      switch (r.loader[0]) {
+        case 'b': result = loadbios(p); break;
+        case 'a': result = loadanyfile(p); break;
+        case 'e': result = loadexec(p); break;
+        case 'd': result = loaddata(p, 0x80020000); break;
+        default: result = loadpll(p); break;
+      }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(std::string(load_error()), r.why);
+    std::string expected_out = r.loader[0] == 'd' ? "# Tixa # Loading data " + r.path + " at 0x80020000 ... "
+                               : r.loader[0] == 's' ? "PLL File " + r.path + " not found!\n"
+                                                    : "";
+    EXPECT_EQ(out, expected_out);
+    EXPECT_EQ(std::count(RAM, RAM + RAM_SIZE, 0xee), long(RAM_SIZE)) << "RAM written";
+    EXPECT_EQ(std::count(ROM, ROM + ROM_SIZE, 0xdd), long(ROM_SIZE)) << "ROM written";
+    EXPECT_EQ(hex(pc0), hex(0x1234));
+    EXPECT_EQ(hex(gpr[29]), hex(0x1234));
+  }
+}
+
+TEST_F(Fileio, UnreadableFileIsRefusedWithItsReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "as root, a file of mode 000 can still be read";
+  std::string path = file("locked.exe", image(Exe{}));
+  fs::permissions(path, fs::perms::none);
+  for (int (*load)(const char *) : {loadanyfile, loadexec, loadbios}) {
+    int result = -1;
+    EXPECT_EQ(printed([&] { result = load(path.c_str()); }), "");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(std::string(load_error()), path + ": permission denied (the file cannot be read)");
+  }
+}
+
+// Whatever its length; an empty file reads as nothing (the start-up refuses
+// one before it comes here).
+TEST_F(Fileio, FirmwareOfAnyLengthIsRead) {
+  for (size_t n : {size_t(0), size_t(1), size_t(0x2000), size_t(ROM_SIZE), size_t(ROM_SIZE + 0x100)}) {
+    SCOPED_TRACE(std::to_string(n) + " bytes");
+    memset(ROM, 0, ROM_SIZE);
+    std::string path = file("bios", Exe::counting(n, 0x40));
+    EXPECT_EQ(loadbios(path.c_str()), 1);
+    size_t read = std::min<size_t>(n, ROM_SIZE);
+    EXPECT_EQ(Bytes(ROM, ROM + read), Exe::counting(read, 0x40));
+    EXPECT_EQ(std::count(ROM + read, ROM + ROM_SIZE, 0), long(ROM_SIZE - read))
+        << "the rest of ROM stays zero";
+  }
+}
+
+// A refused file's reason: for what is no program, its first bytes; for an
+// ELF file, the executable the SDK makes beside it.
+TEST_F(Fileio, RefusedFileSaysWhatItIs) {
+  fs::create_directory(dir + "/v1.2");
+  Bytes elf = {0x7f, 'E', 'L', 'F', 1, 1, 1, 0, 0, 0};
+  file("has.elf", elf);
+  file("has.exe", image(Exe{}));
+  file("v1.2/prog", elf);
+  file("a.b.elf", elf);
+  file("self.exe", elf);
+  file(".elf", elf);
+  file("bin", Bytes{0x00, 0x01, 0xff, 'P', 'D', 0x7f, 0x80, 0x0a, 0x55, 0x66});
+  file("two", Bytes{0x7f, 'E'});
+  const std::pair<std::string, std::string> rows[] = {
+      {"has.elf", "has.elf is an ELF file: convert it with elf2exe, or run " + dir + "/has.exe"},
+      {"v1.2/prog", "v1.2/prog is an ELF file: convert it with elf2exe into " + dir + "/v1.2/prog.exe"},
+      {"a.b.elf", "a.b.elf is an ELF file: convert it with elf2exe into " + dir + "/a.b.exe"},
+      {"self.exe", "self.exe is an ELF file: convert it with elf2exe"},
+      {".elf", ".elf is an ELF file: convert it with elf2exe into " + dir + "/.elf.exe"},
+      {"bin",
+       "bin is not an executable (first byte P) or a load script (D, L or S): it begins 00 01 ff 50 44 7f 80 "
+       "0a"},
+      {"two", "two is not an executable (first byte P) or a load script (D, L or S): it begins 7f 45"},
+  };
+  for (const auto &[name, why] : rows) {
+    SCOPED_TRACE(name);
+    std::string path = dir + "/" + name;
+    int result = -1;
+    EXPECT_EQ(printed([&] { result = loadanyfile(path.c_str()); }), "");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(std::string(load_error()), dir + "/" + why);
+  }
+}
+
+// A script names the file that failed and itself; its own mistakes name the command.
+TEST_F(Fileio, ScriptFailureNamesTheFileAndTheScript) {
+  make_inputs();
+  fs::create_directory(dir + "/sub");
+  const std::string S = dir + "/s.pll";
+  const std::pair<const char *, std::string> rows[] = {
+      {"DATA {D} 80020000 DATA {M} 80021000", "{M}: no such file (DATA in " + S + ")"},
+      {"LOAD {M}", "{M}: no such file (LOAD in " + S + ")"},
+      {"LOAD /dev/zero", "/dev/zero is a character device, not an executable (LOAD in " + S + ")"},
+      {"DATA /dev/zero 80020000", "/dev/zero is a character device, not a data file (DATA in " + S + ")"},
+      {"LOAD {E} LOAD {S}", "{S}/ is a directory, not an executable (LOAD in " + S + ")"},
+      {"DATA", S + ": DATA without a file name"},
+      {"LOAD", S + ": LOAD without a file name"},
+      {"DATA {D}", S + ": DATA without a hexadecimal address"},
+      {"SETPC zz", S + ": SETPC without a hexadecimal address"},
+      {"LOAD "
+       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+       "nnn",
+       S + ": the file name of a LOAD is longer than 99 characters"},
+  };
+  for (const auto &[text, why] : rows) {
+    SCOPED_TRACE(std::string("script: ") + text);
+    machine_reset();
+    std::string script = expand(text), expected = expand(why);
+    for (size_t at; (at = script.find("{S}")) != std::string::npos;) script.replace(at, 3, dir + "/sub");
+    for (size_t at; (at = expected.find("{S}")) != std::string::npos;) expected.replace(at, 3, dir + "/sub");
+    file("s.pll", script);
+    int result = -1;
+    printed([&] { result = loadanyfile(S.c_str()); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(std::string(load_error()), expected);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,577 @@
+// The start of a run through the real binary: firmware and program files
+// that cannot be used, where the firmware is found, and the options. Each
+// row is one run of tixa in a fresh directory, with its exact standard
+// output, standard error and exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+// From the build (tests/cli/CMakeLists.txt).
+const std::string TIXA = TIXA_BINARY, FIRMWARE = OUR_FIRMWARE, GUEST = GUEST_DIR, INSTALLED = INSTALLED_BIOS;
+
+constexpr int TIME_LIMIT_SECONDS = 20;  // a run that waits (on a FIFO, a frame of no instructions) fails
+
+// Start-up lines.
+const std::string BIOS_OK = "# Tixa # Loading Bios in memory...OK\n",
+                  NO_BIOS = "# Tixa # Loading Bios in memory...bios not found!\n";
+// hello.exe run to its end.
+const std::string HELLO =
+    BIOS_OK + "# Tixa # Loading exec hello.exe ... OK\nHello...\nExit System Call received...Bye!\n";
+// vblankN.exe: the frame length is N thousand instructions.
+std::string vblank(int n) {
+  std::string name = "vblank" + std::to_string(n) + ".exe";
+  return BIOS_OK + "# Tixa # Loading exec " + name +
+         " ... OK\nframe length: ok\nExit System Call received...Bye!\n";
+}
+const std::string V180 = vblank(180);
+
+std::string read_all(const fs::path &p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void write_all(const fs::path &p, const std::string &text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::string quoted(const std::string &a) {
+  if (!a.empty() &&
+      a.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_=./") ==
+          std::string::npos)
+    return a;
+  std::string q = "'";
+  for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Replaces {BIN} (the directory of the copy of tixa), {INSTALLED} and {VERSION}.
+std::string expand(std::string text, const std::string &bin) {
+  const std::pair<std::string, std::string> names[] = {
+      {"{BIN}", bin}, {"{INSTALLED}", INSTALLED}, {"{VERSION}", TIXA_VERSION}};
+  for (const auto &[key, value] : names)
+    for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+  return text;
+}
+
+enum Needs { ANYONE = 0, NOT_ROOT = 1, NOT_INSTALLED = 2 };
+
+struct Case {
+  const char *name;
+  // What the run directory holds, in order:
+  //   "bios"              our firmware as ./bios
+  //   "copy NAME FROM"    FROM (in the guest programs' folder, or "firmware": ours) as NAME
+  //   "text NAME TEXT"    a file NAME holding the rest of the line
+  //   "dir NAME", "fifo NAME", "empty NAME"
+  //   "lock NAME"         mode 000 for NAME made before
+  //   "tixa alone"        run a copy of tixa from a directory of its own ({BIN})
+  //   "tixa beside FROM"  the same with FROM as the "bios" beside it
+  //   anything else       that file of the guest programs' folder
+  Strings setup;
+  Strings args;
+  int status;
+  std::string out, err;
+  int needs = ANYONE;
+};
+
+std::ostream &operator<<(std::ostream &os, const Case &c) { return os << c.name; }
+
+struct Result {
+  int status = -1;
+  std::string out, err, how;  // how: a signal or the time limit, when the run did not exit
+};
+
+// A fresh directory with the run directory in it, kept when the test fails.
+class Tixa : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tixa-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    top = tmpl;
+    run_dir = top / "run";
+    fs::create_directory(run_dir);
+    tixa = TIXA;
+  }
+  void TearDown() override {
+    if (top.empty()) return;
+    if (HasFailure()) {
+      printf("kept in %s\n", top.c_str());
+      return;
+    }
+    fs::remove_all(top);
+  }
+
+  fs::path guest_file(const std::string &from) {
+    return from == "firmware" ? fs::path(FIRMWARE) : fs::path(GUEST) / from;
+  }
+
+  void make(const std::string &line) {
+    std::istringstream words(line);
+    std::string verb, name, from;
+    words >> verb >> name;
+    const fs::path p = run_dir / name;
+    if (verb == "bios") {
+      fs::copy_file(FIRMWARE, run_dir / "bios");
+    } else if (verb == "copy") {
+      words >> from;
+      fs::copy_file(guest_file(from), p);
+    } else if (verb == "text") {
+      write_all(p, line.substr(std::min(line.size(), verb.size() + name.size() + 2)));
+    } else if (verb == "dir") {
+      fs::create_directory(p);
+    } else if (verb == "fifo") {
+      ASSERT_EQ(mkfifo(p.c_str(), 0600), 0) << p;
+    } else if (verb == "empty") {
+      write_all(p, "");
+    } else if (verb == "lock") {
+      fs::permissions(p, fs::perms::none);
+    } else if (verb == "tixa") {
+      fs::create_directory(top / "bin");
+      tixa = top / "bin" / "tixa";
+      fs::copy_file(TIXA, tixa);
+      if (name == "beside") {
+        words >> from;
+        fs::copy_file(guest_file(from), top / "bin" / "bios");
+      }
+    } else {
+      fs::copy_file(fs::path(GUEST) / verb, run_dir / fs::path(verb).filename());
+    }
+  }
+
+  // Runs tixa in the run directory with no display, standard input closed.
+  Result run(const Strings &args) {
+    Result r;
+    pid_t pid = fork();
+    if (pid == 0) {
+      int out = open((top / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = open((top / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int in = open("/dev/null", O_RDONLY);
+      if (out < 0 || err < 0 || in < 0 || chdir(run_dir.c_str()) != 0) _exit(125);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      unsetenv("DISPLAY");
+      std::vector<char *> argv{const_cast<char *>(tixa.c_str())};
+      for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(126);
+    }
+    if (pid < 0) {
+      r.how = "fork failed";
+      return r;
+    }
+    int st = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(TIME_LIMIT_SECONDS);
+    while (waitpid(pid, &st, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &st, 0);
+        r.how = "still running after " + std::to_string(TIME_LIMIT_SECONDS) + " s: killed";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (r.how.empty() && WIFSIGNALED(st)) r.how = "ended by signal " + std::to_string(WTERMSIG(st));
+    if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+    r.out = read_all(top / "stdout");
+    r.err = read_all(top / "stderr");
+    return r;
+  }
+
+  std::string reproduce(const Strings &args) {
+    std::string cmd = "cd " + quoted(run_dir) + " && env -u DISPLAY " + quoted(tixa);
+    for (const std::string &a : args) cmd += " " + quoted(a);
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return "reproduce: " + cmd + "\n      or: ctest -R '" + std::string(test->test_suite_name()) + "." +
+           test->name() + "$' --output-on-failure";
+  }
+
+  fs::path top, run_dir, tixa;
+};
+
+class Cli : public Tixa, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(Cli, Run) {
+  const Case &c = GetParam();
+  if ((c.needs & NOT_ROOT) && geteuid() == 0) GTEST_SKIP() << "as root, a file of mode 000 can still be read";
+  if ((c.needs & NOT_INSTALLED) && fs::exists(INSTALLED))
+    GTEST_SKIP() << INSTALLED << " exists, and tixa would take that firmware";
+  for (const std::string &line : c.setup) {
+    SCOPED_TRACE("setting up: " + line);
+    make(line);
+    if (HasFatalFailure()) return;
+  }
+  Result got = run(c.args);
+  const std::string bin = (top / "bin").string(), how = reproduce(c.args);
+  const std::string expected_out = expand(c.out, bin), expected_err = expand(c.err, bin);
+  EXPECT_EQ(got.how, "") << how;
+  EXPECT_EQ(got.status, c.status) << "exit status\n" << how;
+  EXPECT_EQ(got.out, expected_out) << "standard output\n" << how;
+  EXPECT_EQ(got.err, expected_err) << "standard error\n" << how;
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case> &info) { return info.param.name; }
+
+// ---- firmware and program files that cannot be used ---------------------------------
+const std::string INVALID = BIOS_OK + "File invalid\n";
+
+const Case files[] = {
+    // --bios=FILE: that file alone
+    {"bios_dir",
+     {"dir fw", "hello.exe"},
+     {"--bios=fw", "hello.exe"},
+     1,
+     NO_BIOS,
+     "tixa: fw/ is a directory, not a firmware image\n"},
+    {"bios_empty",
+     {"empty fw", "hello.exe"},
+     {"--bios=fw", "hello.exe"},
+     1,
+     NO_BIOS,
+     "tixa: fw is empty (0 bytes), not a firmware image\n"},
+    {"bios_fifo",
+     {"fifo fw", "hello.exe"},
+     {"--bios=fw", "hello.exe"},
+     1,
+     NO_BIOS,
+     "tixa: fw is a FIFO (named pipe), not a firmware image\n"},
+    {"bios_dev_zero",
+     {"hello.exe"},
+     {"--bios=/dev/zero", "hello.exe"},
+     1,
+     NO_BIOS,
+     "tixa: /dev/zero is a character device, not a firmware image\n"},
+    {"bios_missing",
+     {"bios", "hello.exe"},
+     {"--bios=nosuch", "hello.exe"},
+     1,
+     NO_BIOS,
+     "tixa: nosuch: no such file\n"},
+    {"bios_unreadable",
+     {"copy fw firmware", "lock fw", "hello.exe"},
+     {"--bios=fw", "hello.exe"},
+     1,
+     NO_BIOS,
+     "tixa: fw: permission denied (the file cannot be read)\n",
+     NOT_ROOT},
+    {"bios_given_no_fallback",
+     {"tixa beside firmware", "bios", "hello.exe"},
+     {"--bios=nosuch", "hello.exe"},
+     1,
+     NO_BIOS,
+     "tixa: nosuch: no such file\n"},
+    // without --bios: the working directory's "bios", then ours beside the executable
+    {"bios_dir_here_ours_beside",
+     {"tixa beside firmware", "dir bios", "hello.exe"},
+     {"hello.exe"},
+     0,
+     HELLO,
+     "tixa: bios/ is a directory, not a firmware image\n"
+     "tixa: using the firmware beside the executable: {BIN}/bios\n"},
+    {"bios_none_here_ours_beside",
+     {"tixa beside firmware", "hello.exe"},
+     {"hello.exe"},
+     0,
+     HELLO,
+     "tixa: using the firmware beside the executable: {BIN}/bios\n"},
+    {"bios_here_first", {"tixa beside boot_stuck3.bin", "bios", "hello.exe"}, {"hello.exe"}, 0, HELLO, ""},
+    {"bios_nowhere",
+     {"tixa alone", "hello.exe"},
+     {"hello.exe"},
+     1,
+     NO_BIOS,
+     "tixa: bios: no such file\n"
+     "tixa: {BIN}/bios: no such file\n"
+     "tixa: {INSTALLED}: no such file\n"
+     "tixa: no firmware image found: name one with --bios=FILE\n",
+     NOT_INSTALLED},
+    {"bios_dir_here_none_beside",
+     {"tixa alone", "dir bios", "hello.exe"},
+     {"hello.exe"},
+     1,
+     NO_BIOS,
+     "tixa: bios/ is a directory, not a firmware image\n"
+     "tixa: {BIN}/bios: no such file\n"
+     "tixa: {INSTALLED}: no such file\n"
+     "tixa: no firmware image found: name one with --bios=FILE\n",
+     NOT_INSTALLED},
+    // files of the command line
+    {"file_good", {"bios", "hello.exe"}, {"hello.exe"}, 0, HELLO, ""},
+    {"file_missing", {"bios"}, {"nosuch.exe"}, 1, INVALID, "tixa: nosuch.exe: no such file\n"},
+    {"file_unreadable",
+     {"bios", "copy game.exe hello.exe", "lock game.exe"},
+     {"game.exe"},
+     1,
+     INVALID,
+     "tixa: game.exe: permission denied (the file cannot be read)\n",
+     NOT_ROOT},
+    {"file_dir",
+     {"bios", "dir sub"},
+     {"sub"},
+     1,
+     INVALID,
+     "tixa: sub/ is a directory, not an executable or a load script\n"},
+    {"file_dir_slash",
+     {"bios", "dir sub"},
+     {"sub/"},
+     1,
+     INVALID,
+     "tixa: sub/ is a directory, not an executable or a load script\n"},
+    {"file_fifo",
+     {"bios", "fifo pipe"},
+     {"pipe"},
+     1,
+     INVALID,
+     "tixa: pipe is a FIFO (named pipe), not an executable or a load script\n"},
+    {"file_dev_zero",
+     {"bios"},
+     {"/dev/zero"},
+     1,
+     INVALID,
+     "tixa: /dev/zero is a character device, not an executable or a load script\n"},
+    {"file_empty",
+     {"bios", "empty e.exe"},
+     {"e.exe"},
+     1,
+     INVALID,
+     "tixa: e.exe is 0 bytes long: too short for an executable header or a load script\n"},
+    {"file_not_a_program",
+     {"bios", "text x.bin Xnot a program\n"},
+     {"x.bin"},
+     1,
+     INVALID,
+     "tixa: x.bin is not an executable (first byte P) or a load script (D, L or S): "
+     "it begins 58 6e 6f 74 20 61 20 70\n"},
+    {"file_not_a_program_short",
+     {"bios", "text x.sh #!"},
+     {"x.sh"},
+     1,
+     INVALID,
+     "tixa: x.sh is not an executable (first byte P) or a load script (D, L or S): it begins 23 21\n"},
+    {"file_elf_exe_beside",
+     {"bios", "copy hello.elf hello.dir/hello.elf", "hello.exe"},
+     {"hello.elf"},
+     1,
+     INVALID,
+     "tixa: hello.elf is an ELF file: convert it with elf2exe, or run hello.exe\n"},
+    {"file_elf_alone",
+     {"bios", "copy hello.elf hello.dir/hello.elf"},
+     {"hello.elf"},
+     1,
+     INVALID,
+     "tixa: hello.elf is an ELF file: convert it with elf2exe into hello.exe\n"},
+    {"file_elf_no_suffix",
+     {"bios", "dir v1.2", "copy v1.2/game hello.dir/hello.elf"},
+     {"v1.2/game"},
+     1,
+     INVALID,
+     "tixa: v1.2/game is an ELF file: convert it with elf2exe into v1.2/game.exe\n"},
+    {"file_bad_after_good",
+     {"bios", "hello.exe", "dir sub"},
+     {"hello.exe", "sub"},
+     1,
+     BIOS_OK + "# Tixa # Loading exec hello.exe ... OK\nFile invalid\n",
+     "tixa: sub/ is a directory, not an executable or a load script\n"},
+    // what a load script names
+    {"script_data_dev_zero",
+     {"bios", "text s.pll DATA /dev/zero 80020000"},
+     {"s.pll"},
+     1,
+     BIOS_OK + "# Tixa # Loading data /dev/zero at 0x80020000 ... File invalid\n",
+     "tixa: /dev/zero is a character device, not a data file (DATA in s.pll)\n"},
+    {"script_load_dev_zero",
+     {"bios", "text s.pll LOAD /dev/zero"},
+     {"s.pll"},
+     1,
+     INVALID,
+     "tixa: /dev/zero is a character device, not an executable (LOAD in s.pll)\n"},
+    {"script_data_dir",
+     {"bios", "dir sub", "text s.pll DATA sub 80020000"},
+     {"s.pll"},
+     1,
+     BIOS_OK + "# Tixa # Loading data sub at 0x80020000 ... File invalid\n",
+     "tixa: sub/ is a directory, not a data file (DATA in s.pll)\n"},
+    {"script_load_dir",
+     {"bios", "dir sub", "text s.pll LOAD sub\nSETPC 80010000"},
+     {"s.pll"},
+     1,
+     INVALID,
+     "tixa: sub/ is a directory, not an executable (LOAD in s.pll)\n"},
+    {"script_data_fifo",
+     {"bios", "fifo pipe", "text s.pll DATA pipe 80020000"},
+     {"s.pll"},
+     1,
+     BIOS_OK + "# Tixa # Loading data pipe at 0x80020000 ... File invalid\n",
+     "tixa: pipe is a FIFO (named pipe), not a data file (DATA in s.pll)\n"},
+    {"script_load_fifo",
+     {"bios", "fifo pipe", "text s.pll LOAD pipe"},
+     {"s.pll"},
+     1,
+     INVALID,
+     "tixa: pipe is a FIFO (named pipe), not an executable (LOAD in s.pll)\n"},
+    {"script_data_missing",
+     {"bios", "text s.pll DATA nosuch.dat 80020000"},
+     {"s.pll"},
+     1,
+     BIOS_OK + "# Tixa # Loading data nosuch.dat at 0x80020000 ... File invalid\n",
+     "tixa: nosuch.dat: no such file (DATA in s.pll)\n"},
+    {"script_load_missing",
+     {"bios", "text s.pll LOAD nosuch.exe"},
+     {"s.pll"},
+     1,
+     INVALID,
+     "tixa: nosuch.exe: no such file (LOAD in s.pll)\n"},
+    {"script_data_unreadable",
+     {"bios", "text d.bin 0123", "lock d.bin", "text s.pll DATA d.bin 80020000"},
+     {"s.pll"},
+     1,
+     BIOS_OK + "# Tixa # Loading data d.bin at 0x80020000 ... File invalid\n",
+     "tixa: d.bin: permission denied (the file cannot be read) (DATA in s.pll)\n",
+     NOT_ROOT},
+    {"script_no_name",
+     {"bios", "text s.pll DATA"},
+     {"s.pll"},
+     1,
+     BIOS_OK + "PLL File s.pll: file name missing\nFile invalid\n",
+     "tixa: s.pll: DATA without a file name\n"},
+    {"script_no_address",
+     {"bios", "text s.pll SETPC zzz"},
+     {"s.pll"},
+     1,
+     BIOS_OK + "PLL File s.pll: hexadecimal address missing\nFile invalid\n",
+     "tixa: s.pll: SETPC without a hexadecimal address\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Files, Cli, ::testing::ValuesIn(files), case_name);
+
+// ---- options ----------------------------------------------------------------------
+const std::string RANGE = ": not 1 to 2147483 (thousands of instructions per frame); the frame stays ";
+
+const Case options[] = {
+    {"version", {}, {"--version"}, 0, "tixa {VERSION}\n", ""},  // before the firmware is looked for
+    {"version_among_others",
+     {"bios", "hello.exe"},
+     {"-v", "5", "hello.exe", "--version"},
+     0,
+     "tixa {VERSION}\n",
+     ""},
+    {"unknown",
+     {"bios", "hello.exe"},
+     {"--foo", "hello.exe"},
+     0,
+     HELLO,
+     "tixa: unknown option --foo ignored (see --help)\n"},
+    {"unknown_with_value",
+     {"bios", "hello.exe"},
+     {"hello.exe", "--frames-max=3"},
+     0,
+     HELLO,
+     "tixa: unknown option --frames-max=3 ignored (see --help)\n"},
+    {"v_without_value",
+     {"bios", "vblank180.exe"},
+     {"vblank180.exe", "-v"},
+     0,
+     V180,
+     "tixa: -v without a value; the frame stays 180 thousand instructions\n"},
+    {"v_not_a_number",
+     {"bios", "vblank180.exe"},
+     {"-v", "abc", "vblank180.exe"},
+     0,
+     V180,
+     "tixa: -v abc: not a decimal number; the frame stays 180 thousand instructions\n"},
+    {"v_number_and_more",
+     {"bios", "vblank180.exe"},
+     {"-v", "1k", "vblank180.exe"},
+     0,
+     V180,
+     "tixa: -v 1k: not a decimal number; the frame stays 180 thousand instructions\n"},
+    {"v_empty",
+     {"bios", "vblank180.exe"},
+     {"-v", "", "vblank180.exe"},
+     0,
+     V180,
+     "tixa: -v : not a decimal number; the frame stays 180 thousand instructions\n"},
+    {"v_help_is_a_value",
+     {"bios", "vblank180.exe"},
+     {"-v", "-h", "vblank180.exe"},
+     0,
+     V180,
+     "tixa: -v -h: not a decimal number; the frame stays 180 thousand instructions\n"},
+    {"v_minus_one",
+     {"bios", "vblank180.exe"},
+     {"-v", "-1", "vblank180.exe"},
+     0,
+     V180,
+     "tixa: -v -1" + RANGE + "180 thousand instructions\n"},
+    {"v_overflows_int32",
+     {"bios", "vblank180.exe"},
+     {"-v", "2147484", "vblank180.exe"},
+     0,
+     V180,
+     "tixa: -v 2147484" + RANGE + "180 thousand instructions\n"},
+    {"v_wraps_uint32",
+     {"bios", "vblank180.exe"},
+     {"-v", "4294968", "vblank180.exe"},
+     0,
+     V180,
+     "tixa: -v 4294968" + RANGE + "180 thousand instructions\n"},
+    {"v_past_long",
+     {"bios", "vblank180.exe"},
+     {"-v", "99999999999999999999", "vblank180.exe"},
+     0,
+     V180,
+     "tixa: -v 99999999999999999999" + RANGE + "180 thousand instructions\n"},
+    {"v_prefix_named",
+     {"bios", "vblank180.exe"},
+     {"-vee", "0", "vblank180.exe"},
+     0,
+     V180,
+     "tixa: -vee 0" + RANGE + "180 thousand instructions\n"},
+    {"v_keeps_earlier_value",
+     {"bios", "vblank5.exe"},
+     {"-v", "5", "-v", "0", "vblank5.exe"},
+     0,
+     vblank(5),
+     "tixa: -v 0" + RANGE + "5 thousand instructions\n"},
+    {"v_largest", {"bios", "hello.exe"}, {"-v", "2147483", "hello.exe"}, 0, HELLO, ""},
+    {"v_one", {"bios", "vblank1.exe"}, {"-v", "1", "vblank1.exe"}, 0, vblank(1), ""},
+    {"X_not_reported", {"bios", "vblank180.exe"}, {"-X", "abc", "vblank180.exe", "-X"}, 0, V180, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Options, Cli, ::testing::ValuesIn(options), case_name);
+
+// -h, --help and any -h... print one usage text and exit before the firmware
+// is looked for.
+TEST_F(Tixa, ShortHelpIsTheLongHelp) {
+  Result help = run({"--help"});
+  EXPECT_EQ(help.status, 0) << reproduce({"--help"});
+  EXPECT_EQ(help.err, "") << reproduce({"--help"});
+  EXPECT_EQ(help.out.rfind("usage: tixa [options] [file ...]\n", 0), 0u) << help.out << reproduce({"--help"});
+  for (const char *opt : {"--version", "--bios=FILE", "-h"})
+    EXPECT_NE(help.out.find(opt), std::string::npos) << "the help names " << opt << "\n"
+                                                     << reproduce({"--help"});
+  for (const Strings &args : {Strings{"-h"}, Strings{"-help"}, Strings{"hello.exe", "-h", "--foo"}}) {
+    Result r = run(args);
+    EXPECT_EQ(r.status, 0) << reproduce(args);
+    EXPECT_EQ(r.out, help.out) << reproduce(args);
+    EXPECT_EQ(r.err, "") << reproduce(args);
+  }
+}
+
+}  // namespace
