@@ -176,6 +176,14 @@ static void long_options(int argc, char **argv) {
   }
 }
 
+// A firmware that never reaches its shell is bounded by --frames too: the
+// boot run may take as many instructions as that many frames of the default
+// length would (the options that change the length apply after it).
+static uint64_t boot_limit() {
+  constexpr uint64_t DEFAULT_FRAME = 180000;
+  return frames_left > 0 ? static_cast<uint64_t>(frames_left) * DEFAULT_FRAME : UINT64_MAX;
+}
+
 [[noreturn]] static void frame_limit() {
   printf("# Tixa # Frame limit reached\n");
   quit(QUIT_DONE);
@@ -275,7 +283,7 @@ int main(int argc, char **argv) {
   printf("OK\n");
   tell_firmware();
   pc0 = 0xbfc00000;
-  bootrom();
+  if (!bootrom(boot_limit())) frame_limit();
   options(argc, argv);
   ncyc = static_cast<int32_t>(static_cast<uint32_t>(ncyc_user) * 1000u);
   if (frames_left == 0) frame_limit();
