@@ -314,6 +314,11 @@ void openXwindow(int w, int h) {
   size->height = size->min_height = size->max_height = size->base_height = h;
   XSetWMNormalHints(Dsp, Wnd, size);
   XFree(size);
+  XClassHint *hint = XAllocClassHint();
+  hint->res_name = const_cast<char *>("tixa");
+  hint->res_class = const_cast<char *>("Tixa");
+  XSetClassHint(Dsp, Wnd, hint);
+  XFree(hint);
   char title[40];
   snprintf(title, sizeof title, "Tixa -- %ux%u --", static_cast<unsigned>(w), static_cast<unsigned>(h));
   set_title(title);

@@ -5,7 +5,8 @@
 # usage: window_case.sh CASE TIXA BIOS CHECK EXE [ARGUMENTS...]
 #   CHECK  the window_check tool; EXE a show.c program
 #   show W H DX DY [TIXA-ARGS...]  the window is W x H, titled with its size and
-#                                  frame rate, and shows VRAM from (DX, DY);
+#                                  frame rate, of class "tixa", "Tixa", and shows
+#                                  VRAM from (DX, DY);
 #                                  auto-repeat is off while it is open and on
 #                                  again after SIGTERM, which ends tixa with 0
 #   repeat_off                     auto-repeat that was off stays off
@@ -144,6 +145,8 @@ case $case in
     check_size "$w" "$h"
     check_title "$w" "$h"
     check_pixels "$dx" "$dy" "$w" "$h"
+    class=$(xprop -id "$wid" WM_CLASS)
+    [ "$class" = 'WM_CLASS(STRING) = "tixa", "Tixa"' ] || fail "class \"$class\", expected \"tixa\", \"Tixa\""
     [ "$(auto_repeat)" = off ] || fail "keyboard auto-repeat is $(auto_repeat) while the window is open, expected off"
     stop
     [ "$(auto_repeat)" = on ] || fail "keyboard auto-repeat is $(auto_repeat) after the end, expected on again"
