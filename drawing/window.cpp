@@ -26,7 +26,6 @@ namespace {
 
 int Scr;
 GC gc;           // the screen's default GC
-XEvent E;        // the first Expose of a new window
 XImage *ximage;  // the converted frame; its data is XBuf
 uint8_t *XBuf;   // rows of ximage->bytes_per_line bytes
 Atom wm_protocols, wm_delete;
@@ -76,18 +75,28 @@ int on_x_io_error(Display *) {
 
 // ---- window ------------------------------------------------------------------------
 
-// The first Expose, waited for at most 2 s and not past a stop request.
-void wait_first_expose() {
+// The first Expose, waited for at most 2 s and not past a stop request; true
+// when it came (the window is viewable).
+bool wait_first_expose() {
   timespec start, now;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
-    if (XCheckWindowEvent(Dsp, Wnd, ExposureMask, &E) || stop_requested) return;
+    XEvent ev;
+    if (XCheckWindowEvent(Dsp, Wnd, ExposureMask, &ev)) return true;
+    if (stop_requested) return false;
     clock_gettime(CLOCK_MONOTONIC, &now);
     long ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (ms >= 2000) return;
+    if (ms >= 2000) return false;
     pollfd p = {ConnectionNumber(Dsp), POLLIN, 0};
     poll(&p, 1, static_cast<int>(std::min(2000 - ms, 50L)));
   }
+}
+
+// ICCCM: a window manager owns the selection WM_S<screen>.
+bool window_manager_runs() {
+  char name[16];
+  snprintf(name, sizeof name, "WM_S%d", Scr);
+  return XGetSelectionOwner(Dsp, XInternAtom(Dsp, name, False)) != None;
 }
 
 void restore_autorepeat() {
@@ -335,7 +344,8 @@ void openXwindow(int w, int h) {
     repeat_saved = ks.global_auto_repeat == AutoRepeatModeOn;
   }
   XAutoRepeatOff(Dsp);  // server-wide: a held key gives one press and one release
-  wait_first_expose();
+  // without a window manager nobody else gives the window the keyboard
+  if (wait_first_expose() && !window_manager_runs()) XSetInputFocus(Dsp, Wnd, RevertToParent, CurrentTime);
 
   const int depth = DefaultDepth(Dsp, Scr);
   Visual *vis = DefaultVisual(Dsp, Scr);

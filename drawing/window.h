@@ -4,8 +4,9 @@
 #include <cstdint>
 
 // Opens a display connection and a w x h window (WM_CLASS "tixa", "Tixa"),
-// and allocates the frame image. Without a display it says so once and the
-// program goes on without a window.
+// gives it the keyboard focus when no window manager runs, and allocates the
+// frame image. Without a display it says so once and the program goes on
+// without a window.
 void openXwindow(int w, int h);
 
 // Destroys the window and closes the display connection.

@@ -17,9 +17,10 @@
 #   no_display W H DX DY           the same without a display
 #   no_mode                        --screenshot without a display mode
 #   help                           --help
-#   pad X LEFT                     (EXE a padkeys.c program) real key presses and
-#                                  releases of x and Left on the window give
-#                                  the pad words X and LEFT, then ffffffff
+#   pad X LEFT                     (EXE a padkeys.c program) the window has the
+#                                  keyboard focus with nobody giving it; real key
+#                                  presses and releases of x and Left give the
+#                                  pad words X and LEFT, then ffffffff
 # The X cases expect DISPLAY to be a private server (with_xvfb.sh).
 set -u
 case=$1 tixa=$2 bios=$3 check=$4 exe=$5
@@ -122,6 +123,12 @@ check_pixels() {  # DX DY W H
 
 auto_repeat() { xset q | awk '/auto repeat:/ { print $3; exit }'; }
 
+# The window has the keyboard focus; nobody but tixa gave it.
+expect_focus() {
+  local out
+  out=$("$check" focus "$wid") || fail "the window does not have the keyboard focus: $out"
+}
+
 check_pngs() {  # DX DY W H
   local out
   out=$("$check" png "$run/shot.png" "$@") || { fail "screenshot"; echo "$out"; }
@@ -219,6 +226,7 @@ case $case in
   pad)
     start "${fast[@]}" "$prog"
     wait_window
+    expect_focus
     expect_pad() {  # WORD: the program prints it within 10 s
       for _ in $(seq 200); do
         tail -n 1 "$top/stdout" | grep -qxF "pad $1" && return 0

@@ -6,9 +6,12 @@
 //   window_check png FILE DX DY W H   a --screenshot file shows that area
 //   window_check vram FILE            a --vram file holds the whole picture
 //   window_check close WINDOW         asks the window to close (WM_DELETE_WINDOW)
-//   window_check key WINDOW press|release KEYSYM
-//                                     gives WINDOW the keyboard focus and presses
-//                                     or releases the key (XTEST: a real key event)
+//   window_check focus WINDOW         WINDOW has the keyboard focus
+//   window_check key WINDOW press|release KEYSYM [press|release KEYSYM...]
+//                                     presses or releases the keys one after the
+//                                     other (XTEST: real key events, to whichever
+//                                     window has the focus; the pointer is moved
+//                                     off WINDOW first)
 //
 // The displayed area is linear in VRAM: a row that passes x = 1023 goes on at
 // the start of the next line, and pixels past the last line are black.
@@ -163,13 +166,20 @@ int check_png(const char *file, long dx, long dy, int w, int h) {
 
 // ---- window manager --------------------------------------------------------------
 
-int close_window(const char *id) {
+Display *open_display() {
   Display *d = XOpenDisplay(nullptr);
   if (!d) fail("cannot open the display");
+  return d;
+}
+
+Window window_of(const char *id) { return strtoul(id, nullptr, 0); }
+
+int close_window(const char *id) {
+  Display *d = open_display();
   XEvent ev;
   memset(&ev, 0, sizeof ev);
   ev.xclient.type = ClientMessage;
-  ev.xclient.window = strtoul(id, nullptr, 0);
+  ev.xclient.window = window_of(id);
   ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
   ev.xclient.format = 32;
   ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
@@ -180,16 +190,44 @@ int close_window(const char *id) {
   return 0;
 }
 
-int key(const char *id, const std::string &how, const char *name) {
-  Display *d = XOpenDisplay(nullptr);
-  if (!d) fail("cannot open the display");
+int has_focus(const char *id) {
+  Display *d = open_display();
+  Window focus;
+  int revert;
+  XGetInputFocus(d, &focus, &revert);
+  XCloseDisplay(d);
+  if (focus == window_of(id)) return 0;
+  printf("the keyboard focus is on %#lx, not on the window %s\n", focus, id);
+  return 1;
+}
+
+// A display with the test extension, and the key code of a keysym's name.
+Display *xtest_display() {
+  Display *d = open_display();
   int event, error, major, minor;
   if (!XTestQueryExtension(d, &event, &error, &major, &minor)) fail("the X server has no XTEST extension");
+  return d;
+}
+
+KeyCode code_of(Display *d, const char *name) {
   KeySym sym = XStringToKeysym(name);
   KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
   if (!code) fail(std::string("no key for the keysym ") + name);
-  XSetInputFocus(d, strtoul(id, nullptr, 0), RevertToPointerRoot, CurrentTime);
-  XTestFakeKeyEvent(d, code, how == "press", CurrentTime);
+  return code;
+}
+
+int keys(const char *id, int n, char **how_name) {
+  Display *d = xtest_display();
+  Window w = window_of(id);
+  XWindowAttributes wa;
+  if (!XGetWindowAttributes(d, w, &wa)) fail(std::string("no window ") + id);
+  // the far corner of the screen: a key cannot reach the window by the pointer
+  XWarpPointer(d, None, wa.root, 0, 0, 0, 0, WidthOfScreen(wa.screen) - 1, HeightOfScreen(wa.screen) - 1);
+  for (int i = 0; i + 1 < n; i += 2) {
+    std::string how = how_name[i];
+    if (how != "press" && how != "release") fail("press or release expected, not " + how);
+    XTestFakeKeyEvent(d, code_of(d, how_name[i + 1]), how == "press", CurrentTime);
+  }
   XSync(d, False);
   XCloseDisplay(d);
   return 0;
@@ -206,10 +244,10 @@ int main(int argc, char **argv) {
   }
   if (cmd == "vram" && argc == 3) return check_png(argv[2], 0, 0, 1024, 512);
   if (cmd == "close" && argc == 3) return close_window(argv[2]);
-  if (cmd == "key" && argc == 5 && (std::string(argv[3]) == "press" || std::string(argv[3]) == "release"))
-    return key(argv[2], argv[3], argv[4]);
+  if (cmd == "focus" && argc == 3) return has_focus(argv[2]);
+  if (cmd == "key" && argc >= 5 && argc % 2 == 1) return keys(argv[2], argc - 3, argv + 3);
   fprintf(stderr,
-          "usage: window_check xwd|png FILE DX DY W H | vram FILE | close WINDOW | key WINDOW press|release "
-          "KEYSYM\n");
+          "usage: window_check xwd|png FILE DX DY W H | vram FILE | close|focus WINDOW | key WINDOW "
+          "press|release KEYSYM...\n");
   return 2;
 }

@@ -1,8 +1,8 @@
 // The window itself, against the X server named by DISPLAY (with_xvfb.sh
 // starts one per depth): display modes, the title, the conversion of glbuf
-// to the screen's depth, the displayed area's wrap and end, the window
-// manager's close request, keyboard auto-repeat, key events, and the run
-// without a display.
+// to the screen's depth, the displayed area's wrap and end, the keyboard
+// focus, the window manager's close request, keyboard auto-repeat, key
+// events, and the run without a display.
 
 // clang-format off
 #include "testing.h"  // first: Xlib defines macros (None, Bool) that GoogleTest uses as names
@@ -254,6 +254,32 @@ TEST_F(Presentation, AutoRepeatIsOffWhileTheWindowIsOpenAndRestoredAfter) {
     EXPECT_EQ(before, repeat()) << "the state before the first window comes back at the end";
     XAutoRepeatOn(d);
     XCloseDisplay(d);
+  }
+}
+
+// ICCCM: a window manager owns WM_S<screen>; without one nobody else gives
+// the window the keyboard, so it takes it.
+TEST_F(Presentation, TheWindowTakesTheFocusWhenNoWindowManagerRuns) {
+  for (bool manager : {false, true}) {
+    SCOPED_TRACE(manager ? "a window manager runs" : "no window manager");
+    Display *d = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, d);
+    Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    if (manager) XSetSelectionOwner(d, XInternAtom(d, "WM_S0", False), owner, CurrentTime);
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    initscreen(0x01);
+    ASSERT_NE(nullptr, Dsp);
+    XSync(Dsp, False);
+    Window focus;
+    int revert;
+    XGetInputFocus(d, &focus, &revert);
+    if (manager)
+      EXPECT_EQ(static_cast<Window>(PointerRoot), focus) << "the window manager gives the focus";
+    else
+      EXPECT_EQ(Wnd, focus) << "the window has the keyboard focus";
+    machine_reset();
+    XCloseDisplay(d);  // gives up the selection
   }
 }
 
