@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 
 #include "drawing/display.h"
 #include "drawing/vram.h"
@@ -261,18 +262,76 @@ void convert_frame() {
   }
 }
 
-// Closing from the window manager ends the run; exposures and focus changes
-// are dropped (the whole frame is put every frame). Key events stay for the pad.
-void window_events() {
-  if (XEventsQueued(Dsp, QueuedAfterReading) == 0) return;
-  XEvent ev;
-  while (XCheckTypedWindowEvent(Dsp, Wnd, ClientMessage, &ev)) {
-    if (ev.xclient.message_type == wm_protocols && static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete) {
-      printf("# Tixa # Window closed\n");
-      quit(QUIT_DONE);
-    }
+// ---- keys waiting for the pad ----------------------------------------------------
+
+// Key events leave Xlib's queue at every look at the connection for this
+// buffer, which the pad reads: a program that never reads the pad grows
+// neither Xlib's queue nor the work of a frame.
+struct KeyEvent {
+  uint16_t keysym;  // the low 16 bits of the key's first keysym
+  uint8_t code;     // the X key code
+  bool press;
+};
+constexpr int KEYS_MAX = 256;  // more than there are key codes: a collapse always makes room
+KeyEvent key_ring[KEYS_MAX];
+int key_first, key_count;  // the oldest event and how many wait
+int key_ready;             // how many of them came in before the last frame's end: the pad's share
+
+KeyEvent &key_at(int i) { return key_ring[(key_first + i) % KEYS_MAX]; }
+
+// A full buffer keeps the last event of each key, in their order: the pad
+// ends in the state the whole sequence leaves, and no released key stays down.
+void collapse_keys() {
+  int last[256];
+  std::fill(std::begin(last), std::end(last), -1);
+  for (int i = 0; i < key_count; i++) last[key_at(i).code] = i;
+  KeyEvent kept[KEYS_MAX];
+  int n = 0, ready = 0;
+  for (int i = 0; i < key_count; i++) {
+    if (last[key_at(i).code] != i) continue;
+    kept[n++] = key_at(i);
+    if (i < key_ready) ready++;
   }
-  while (XCheckWindowEvent(Dsp, Wnd, ExposureMask | FocusChangeMask, &ev)) {
+  std::copy(kept, kept + n, key_ring);
+  key_first = 0;
+  key_count = n;
+  key_ready = ready;
+}
+
+void queue_key(uint8_t code, uint16_t keysym, bool press) {
+  if (key_count == KEYS_MAX) collapse_keys();
+  key_at(key_count++) = KeyEvent{keysym, code, press};
+}
+
+void forget_keys() { key_first = key_count = key_ready = 0; }
+
+// ---- events ------------------------------------------------------------------------
+
+constexpr int EVENTS_MAX = 4096;  // events taken in one look: a flood cannot hold up the machine
+
+// Takes what the server sent, without waiting: key events into the pad's
+// buffer; closing from the window manager ends the run. Exposures and focus
+// changes are dropped (the whole frame is put every frame).
+void take_events() {
+  for (int n = 0; n < EVENTS_MAX && XEventsQueued(Dsp, QueuedAfterReading) > 0;) {
+    for (; n < EVENTS_MAX && XQLength(Dsp) > 0; n++) {
+      XEvent ev;
+      XNextEvent(Dsp, &ev);  // does not wait: the queue has one
+      switch (ev.type) {
+        case KeyPress:
+        case KeyRelease:
+          queue_key(static_cast<uint8_t>(ev.xkey.keycode),
+                    static_cast<uint16_t>(XLookupKeysym(&ev.xkey, 0) & 0xffff), ev.type == KeyPress);
+          break;
+        case ClientMessage:
+          if (ev.xclient.message_type == wm_protocols &&
+              static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete) {
+            printf("# Tixa # Window closed\n");
+            quit(QUIT_DONE);
+          }
+          break;
+      }
+    }
   }
 }
 
@@ -376,12 +435,14 @@ void closescreen() {
   if (ximage) XDestroyImage(ximage);  // frees XBuf too
   ximage = nullptr;
   XBuf = nullptr;
+  forget_keys();
 }
 
 void redrawframe() {
   if (screen_mode == 0xff) return;  // no display mode yet
   if (!Dsp) return;                 // no window: frames are not presented
-  window_events();
+  take_events();
+  key_ready = key_count;  // what came in during this frame is for the next
   if (!ximage) return;
   if (nf == 20) nf = 0;
   if (nf == 0) update_title();
@@ -406,11 +467,13 @@ void sync_display_area() {
 void set_frame_rate(int fps) { fps_option = fps; }
 
 int window_key(uint32_t *keysym) {
-  if (!Dsp || XQLength(Dsp) == 0) return 0;  // the frame reads the connection, not every pad read
-  XEvent ev;
-  if (!XCheckWindowEvent(Dsp, Wnd, KeyPressMask | KeyReleaseMask, &ev)) return 0;
-  *keysym = static_cast<uint32_t>(XLookupKeysym(&ev.xkey, 0)) & 0xffff;
-  return ev.type == KeyPress ? 1 : 2;
+  if (key_ready == 0) return 0;  // the frame reads the connection, not every pad read
+  const KeyEvent k = key_at(0);
+  key_first = (key_first + 1) % KEYS_MAX;
+  key_count--;
+  key_ready--;
+  *keysym = k.keysym;
+  return k.press ? 1 : 2;
 }
 
 void finish_display() {

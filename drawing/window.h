@@ -25,7 +25,9 @@ void set_frame_rate(int fps);
 
 // Takes at most one key event of the window, without waiting: 1 for a press,
 // 2 for a release (keysym gets the key's low 16 bits), 0 when none is pending
-// or there is no window. Events come in from the server once per presented frame.
+// or there is no window. Events that came in before the last presented frame
+// are taken, oldest first. At most 256 wait: past that each key keeps only
+// its last event.
 int window_key(uint32_t *keysym);
 
 // When the program ends: switches keyboard auto-repeat back on if the window

@@ -17,10 +17,16 @@
 #   no_display W H DX DY           the same without a display
 #   no_mode                        --screenshot without a display mode
 #   help                           --help
-#   pad X LEFT                     (EXE a padkeys.c program) the window has the
-#                                  keyboard focus with nobody giving it; real key
-#                                  presses and releases of x and Left give the
-#                                  pad words X and LEFT, then ffffffff
+#   flood_memory                   300000 key events to a program that never reads
+#                                  the pad: its resident memory grows by less than 8 MB
+# With EXE a padkeys.c program (it prints the pad word when it changes):
+#   pad X LEFT                     the window has the keyboard focus with nobody
+#                                  giving it; real key presses and releases of x
+#                                  and Left give the pad words X and LEFT, then ffffffff
+#   pad_order                      presses and releases sent at once reach the pad
+#                                  one by one in their order
+#   flood_pad                      after 100000 key events every key is up, and
+#                                  presses and releases are still seen in order
 # The X cases expect DISPLAY to be a private server (with_xvfb.sh).
 set -u
 case=$1 tixa=$2 bios=$3 check=$4 exe=$5
@@ -123,6 +129,35 @@ check_pixels() {  # DX DY W H
 
 auto_repeat() { xset q | awk '/auto repeat:/ { print $3; exit }'; }
 
+resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null; }
+
+expect_pad() {  # WORD: the program's last line is this pad word within 10 s
+  for _ in $(seq 200); do
+    tail -n 1 "$top/stdout" | grep -qxF "pad $1" && return 0
+    sleep 0.05
+  done
+  fail "the program did not see the pad word $1 (last line: $(tail -n 1 "$top/stdout"))"
+}
+
+# The pad words the program printed on one line; with N, the last N of them.
+pad_words() {  # [N]
+  sed -n 's/^pad //p' "$top/stdout" | tail -n "${1:-+1}" | tr '\n' ' ' | sed 's/ $//'
+}
+
+# The pad words the program printed (with last: its last as many as WORDS
+# has) are WORDS within 10 s, and still are 0.3 s later.
+expect_pad_words() {  # WORDS [last]
+  local n=() got
+  [ "${2:-}" = last ] && n=("$(wc -w <<<"$1")")
+  for _ in $(seq 200); do
+    [ "$(pad_words "${n[@]}")" = "$1" ] && break
+    sleep 0.05
+  done
+  sleep 0.3
+  got=$(pad_words "${n[@]}")
+  [ "$got" = "$1" ] || fail "pad words \"$got\", expected \"$1\""
+}
+
 # The window has the keyboard focus; nobody but tixa gave it.
 expect_focus() {
   local out
@@ -223,17 +258,43 @@ case $case in
     [ -e "$run/shot.png" ] && fail "a screenshot was written without a display mode"
     out=$("$check" vram "$run/vram.png") || { fail "VRAM picture"; echo "$out"; }
     ;;
+  flood_memory)
+    # freed memory used again at once, as without AddressSanitizer, whose quarantine holds it back
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0
+    start "${fast[@]}" "$prog"
+    wait_window
+    sleep 0.2
+    rss0=$(resident_kb)
+    "$check" flood "$wid" 300000 &
+    fpid=$!
+    max=$rss0
+    # the close request comes after every key event: tixa ends once it has read them all
+    while kill -0 "$fpid" 2>/dev/null; do
+      r=$(resident_kb)
+      [ -n "$r" ] && [ "$r" -gt "$max" ] && max=$r
+      sleep 0.05
+    done
+    wait "$fpid" || fail "window_check flood failed"
+    "$check" close "$wid"
+    for _ in $(seq 200); do
+      r=$(resident_kb)
+      [ -n "$r" ] && [ "$r" -gt "$max" ] && max=$r
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      fail "tixa still runs 10 s after its window was asked to close behind the key events"
+    else
+      wait "$pid"
+      pid=
+      expect_line "# Tixa # Window closed" 1
+    fi
+    [ $((max - rss0)) -lt 8192 ] || fail "resident memory grew from $rss0 kB to $max kB under the key flood"
+    ;;
   pad)
     start "${fast[@]}" "$prog"
     wait_window
     expect_focus
-    expect_pad() {  # WORD: the program prints it within 10 s
-      for _ in $(seq 200); do
-        tail -n 1 "$top/stdout" | grep -qxF "pad $1" && return 0
-        sleep 0.05
-      done
-      fail "the program did not see the pad word $1 (last line: $(tail -n 1 "$top/stdout"))"
-    }
     expect_pad ffffffff
     for k in "x $1" "Left $2"; do
       set -- $k
@@ -242,6 +303,33 @@ case $case in
       "$check" key "$wid" release "$1" || fail "could not release $1"
       expect_pad ffffffff
     done
+    stop
+    ;;
+  pad_order)
+    start "${fast[@]}" "$prog"
+    wait_window
+    expect_pad ffffffff
+    "$check" key "$wid" press x press Left release x release Left || fail "could not press the keys"
+    expect_pad_words "ffffffff bfffffff bf7fffff ff7fffff ffffffff"
+    stop
+    ;;
+  flood_pad)
+    start --fps=0 -v 200 "$prog"
+    wait_window
+    expect_pad ffffffff
+    "$check" flood "$wid" 100000 || fail "window_check flood failed"
+    # the buffer has drained when the words stop changing; every key is up then
+    n=0
+    for _ in $(seq 200); do
+      m=$(wc -l <"$top/stdout")
+      [ "$m" -eq "$n" ] && break
+      n=$m
+      sleep 0.5
+    done
+    tail -n 1 "$top/stdout" | grep -qxF "pad ffffffff" || fail "a key is still down after the flood: $(tail -n 1 "$top/stdout")"
+    [ "$(grep -c '^pad ' "$top/stdout")" -gt 10 ] || fail "the flood hardly reached the pad: $(pad_words 20)"
+    "$check" key "$wid" press x press Left release x release Left || fail "could not press the keys"
+    expect_pad_words "bfffffff bf7fffff ff7fffff ffffffff" last
     stop
     ;;
   help)

@@ -12,6 +12,9 @@
 //                                     other (XTEST: real key events, to whichever
 //                                     window has the focus; the pointer is moved
 //                                     off WINDOW first)
+//   window_check flood WINDOW N       gives WINDOW the focus and sends N key
+//                                     events, presses and releases of the pad's
+//                                     keys and others, every key released at the end
 //
 // The displayed area is linear in VRAM: a row that passes x = 1023 goes on at
 // the start of the next line, and pixels past the last line are black.
@@ -233,6 +236,28 @@ int keys(const char *id, int n, char **how_name) {
   return 0;
 }
 
+int flood(const char *id, long n) {
+  Display *d = xtest_display();
+  static const char *const names[] = {"x", "Left", "space", "a", "Up", "s", "Return", "z", "1", "Down"};
+  const int k = sizeof names / sizeof names[0];
+  KeyCode codes[k];
+  for (int i = 0; i < k; i++) codes[i] = code_of(d, names[i]);
+  XSetInputFocus(d, window_of(id), RevertToPointerRoot, CurrentTime);
+  bool down[k] = {};
+  for (long i = 0; i < n; i++) {
+    // a walk over the keys that holds several at a time: press i, release i - 3
+    int p = static_cast<int>(i / 2 % k), r = (p + k - 3) % k, c = i % 2 ? r : p;
+    down[c] = !down[c];
+    XTestFakeKeyEvent(d, codes[c], down[c], CurrentTime);
+    if (i % 1024 == 0) XSync(d, False);
+  }
+  for (int c = 0; c < k; c++)
+    if (down[c]) XTestFakeKeyEvent(d, codes[c], False, CurrentTime);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -246,8 +271,9 @@ int main(int argc, char **argv) {
   if (cmd == "close" && argc == 3) return close_window(argv[2]);
   if (cmd == "focus" && argc == 3) return has_focus(argv[2]);
   if (cmd == "key" && argc >= 5 && argc % 2 == 1) return keys(argv[2], argc - 3, argv + 3);
+  if (cmd == "flood" && argc == 4) return flood(argv[2], atol(argv[3]));
   fprintf(stderr,
           "usage: window_check xwd|png FILE DX DY W H | vram FILE | close|focus WINDOW | key WINDOW "
-          "press|release KEYSYM...\n");
+          "press|release KEYSYM... | flood WINDOW N\n");
   return 2;
 }

@@ -2,7 +2,7 @@
 // starts one per depth): display modes, the title, the conversion of glbuf
 // to the screen's depth, the displayed area's wrap and end, the keyboard
 // focus, the window manager's close request, keyboard auto-repeat, key
-// events, and the run without a display.
+// events and their buffer, and the run without a display.
 
 // clang-format off
 #include "testing.h"  // first: Xlib defines macros (None, Bool) that GoogleTest uses as names
@@ -15,7 +15,9 @@
 #include <X11/keysym.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "drawing/display.h"
 #include "drawing/drawing.h"
@@ -313,6 +315,121 @@ TEST_F(Presentation, KeyEventsAreTakenOneAtATime) {
   EXPECT_EQ(0xff51u, sym);
   EXPECT_EQ(0, window_key(&sym)) << "no more events";
   XCloseDisplay(d);
+}
+
+// A key event as "+0078" for a press of x, "-ff51" for a release of Left.
+std::string event_name(bool press, uint32_t sym) {
+  char text[8];
+  snprintf(text, sizeof text, "%c%04x", press ? '+' : '-', sym & 0xffff);
+  return text;
+}
+
+// Key events sent to the window by another client.
+class Keys : public Presentation {
+ protected:
+  void SetUp() override {
+    Presentation::SetUp();
+    initscreen(0x01);
+    ASSERT_NE(nullptr, Dsp);
+    sender_ = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, sender_);
+  }
+  void TearDown() override {
+    if (sender_) XCloseDisplay(sender_);
+    Presentation::TearDown();
+  }
+
+  void send(bool press, KeySym sym) {
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xkey.type = press ? KeyPress : KeyRelease;
+    ev.xkey.display = sender_;
+    ev.xkey.window = Wnd;
+    ev.xkey.root = DefaultRootWindow(sender_);
+    ev.xkey.keycode = XKeysymToKeycode(sender_, sym);
+    ev.xkey.same_screen = True;
+    XSendEvent(sender_, Wnd, False, press ? KeyPressMask : KeyReleaseMask, &ev);
+  }
+
+  // What was sent is in the window's connection.
+  void arrive() {
+    XSync(sender_, False);
+    XSync(Dsp, False);
+  }
+
+  // Every event the pad can take now (event_name).
+  static std::vector<std::string> taken() {
+    std::vector<std::string> events;
+    uint32_t sym;
+    for (int e; (e = window_key(&sym)) != 0;) events.push_back(event_name(e == 1, sym));
+    return events;
+  }
+
+  Display *sender_ = nullptr;
+};
+
+struct Event {
+  bool press;
+  KeySym sym;
+};
+
+// n events turning keys over, several down at a time (each a real change:
+// a press of a key that is up or a release of one that is down); x and Left
+// end down, every other key up.
+std::vector<Event> walk(int n) {
+  const KeySym keys[] = {XK_x, XK_Left, XK_space, XK_a, XK_Up, XK_s, XK_Return, XK_z, XK_1, XK_Down};
+  const int k = sizeof keys / sizeof keys[0];
+  bool down[k] = {};
+  std::vector<Event> events;
+  for (int i = 0; i < n; i++) {
+    int p = i / 2 % k, c = i % 2 ? (p + k - 3) % k : p;
+    down[c] = !down[c];
+    events.push_back({down[c], keys[c]});
+  }
+  for (int c = 0; c < k; c++)
+    if (down[c] != (c < 2)) events.push_back({c < 2, keys[c]});
+  return events;
+}
+
+// b goes down and the pad takes that; then come b's release, the walk over
+// other keys and a press of c. A full buffer must not drop the release of b.
+TEST_F(Keys, AFullBufferKeepsTheLastEventOfEachKeyInTheirOrder) {
+  for (int n : {100, 248, 3000}) {  // 248: 256 events in all, a full buffer
+    SCOPED_TRACE(std::to_string(n) + " events");
+    machine_reset();  // every key up
+    initscreen(0x01);
+    send(true, XK_b);
+    arrive();
+    redrawframe();
+    ASSERT_EQ(std::vector<std::string>{"+0062"}, taken());
+    std::vector<Event> events = walk(n);
+    events.insert(events.begin(), Event{false, XK_b});
+    events.push_back(Event{true, XK_c});
+    for (const Event &e : events) send(e.press, e.sym);
+    arrive();
+    redrawframe();
+    const std::vector<std::string> got = taken();
+    std::vector<std::string> sent;
+    for (const Event &e : events) sent.push_back(event_name(e.press, static_cast<uint32_t>(e.sym)));
+    if (n < 3000) {
+      ASSERT_EQ(n == 248 ? 256u : 104u, sent.size());
+      EXPECT_EQ(sent, got) << "all of them fit: each one, in order";
+      continue;
+    }
+    EXPECT_LE(got.size(), 256u);
+    // in the order they were sent, and the last one of each key among them
+    size_t at = 0;
+    for (const std::string &g : got) {
+      while (at < sent.size() && sent[at] != g) at++;
+      EXPECT_LT(at, sent.size()) << g << " out of order";
+      at++;
+    }
+    std::map<std::string, std::string> last_sent, last_got;
+    for (const std::string &e : sent) last_sent[e.substr(1)] = e;
+    for (const std::string &e : got) last_got[e.substr(1)] = e;
+    EXPECT_EQ(12u, last_sent.size());
+    EXPECT_EQ(last_sent, last_got) << "each key ends as it was left: x, Left and c down, b and the others up";
+  }
 }
 
 TEST_F(Presentation, CloseRequestEndsTheRunWithStatusZero) {
