@@ -3,6 +3,7 @@
 // that the pad takes.
 #include "drawing/window.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 
@@ -32,7 +34,7 @@ uint8_t *XBuf;   // rows of ximage->bytes_per_line bytes
 Atom wm_protocols, wm_delete;
 bool told_no_display;  // the no-display line is printed once
 bool told_depth;
-int repeat_saved = -1;  // auto-repeat before the first window switched it off: 1 on, 0 off
+bool told_no_repeat_marks;
 
 int nf;                    // frames since the last title update, 0-19
 long init_sec, init_usec;  // time of day of the last title update
@@ -98,10 +100,6 @@ bool window_manager_runs() {
   char name[16];
   snprintf(name, sizeof name, "WM_S%d", Scr);
   return XGetSelectionOwner(Dsp, XInternAtom(Dsp, name, False)) != None;
-}
-
-void restore_autorepeat() {
-  if (Dsp && repeat_saved == 1) XAutoRepeatOn(Dsp);
 }
 
 int bits_of(unsigned long mask) { return __builtin_popcountl(mask); }
@@ -276,6 +274,8 @@ constexpr int KEYS_MAX = 256;  // more than there are key codes: a collapse alwa
 KeyEvent key_ring[KEYS_MAX];
 int key_first, key_count;  // the oldest event and how many wait
 int key_ready;             // how many of them came in before the last frame's end: the pad's share
+bool key_down[256];        // per key code: down once the pad has taken every waiting event
+uint16_t key_sym[256];     // per key code: the keysym of its last press
 
 KeyEvent &key_at(int i) { return key_ring[(key_first + i) % KEYS_MAX]; }
 
@@ -298,20 +298,36 @@ void collapse_keys() {
   key_ready = ready;
 }
 
+// With detectable auto-repeat a held key sends more presses and no release
+// between them: a press of a key that is down is a repeat and is dropped, as
+// is a release of a key that is up.
 void queue_key(uint8_t code, uint16_t keysym, bool press) {
+  if (key_down[code] == press) return;
+  key_down[code] = press;
+  if (press) key_sym[code] = keysym;
   if (key_count == KEYS_MAX) collapse_keys();
   key_at(key_count++) = KeyEvent{keysym, code, press};
 }
 
-void forget_keys() { key_first = key_count = key_ready = 0; }
+// The keyboard went to another window, which gets the releases: release here.
+void release_keys() {
+  for (int c = 0; c < 256; c++)
+    if (key_down[c]) queue_key(static_cast<uint8_t>(c), key_sym[c], false);
+}
+
+void forget_keys() {
+  key_first = key_count = key_ready = 0;
+  memset(key_down, 0, sizeof key_down);
+}
 
 // ---- events ------------------------------------------------------------------------
 
 constexpr int EVENTS_MAX = 4096;  // events taken in one look: a flood cannot hold up the machine
 
 // Takes what the server sent, without waiting: key events into the pad's
-// buffer; closing from the window manager ends the run. Exposures and focus
-// changes are dropped (the whole frame is put every frame).
+// buffer; closing from the window manager ends the run; losing the focus
+// releases the keys that are down. Exposures are dropped (the whole frame is
+// put every frame).
 void take_events() {
   for (int n = 0; n < EVENTS_MAX && XEventsQueued(Dsp, QueuedAfterReading) > 0;) {
     for (; n < EVENTS_MAX && XQLength(Dsp) > 0; n++) {
@@ -329,6 +345,9 @@ void take_events() {
             printf("# Tixa # Window closed\n");
             quit(QUIT_DONE);
           }
+          break;
+        case FocusOut:
+          if (ev.xfocus.detail != NotifyPointer) release_keys();
           break;
       }
     }
@@ -366,6 +385,12 @@ void openXwindow(int w, int h) {
   }
   XSetErrorHandler(on_x_error);
   XSetIOErrorHandler(on_x_io_error);
+  Bool marked = False;  // for this connection: repeats of a held key come without releases
+  XkbSetDetectableAutoRepeat(Dsp, True, &marked);
+  if (!marked && !told_no_repeat_marks) {
+    told_no_repeat_marks = true;
+    fprintf(stderr, "# Tixa # The X server cannot mark key repeats: a held key repeats on the pad\n");
+  }
   Scr = DefaultScreen(Dsp);
   gc = DefaultGC(Dsp, Scr);
   Wnd = XCreateSimpleWindow(Dsp, RootWindow(Dsp, Scr), 0, 0, static_cast<unsigned>(w),
@@ -397,12 +422,6 @@ void openXwindow(int w, int h) {
   XSelectInput(Dsp, Wnd, KeyPressMask | KeyReleaseMask | ExposureMask | FocusChangeMask);
   XMapRaised(Dsp, Wnd);
   XClearWindow(Dsp, Wnd);
-  if (repeat_saved < 0) {
-    XKeyboardState ks;
-    XGetKeyboardControl(Dsp, &ks);
-    repeat_saved = ks.global_auto_repeat == AutoRepeatModeOn;
-  }
-  XAutoRepeatOff(Dsp);  // server-wide: a held key gives one press and one release
   // without a window manager nobody else gives the window the keyboard
   if (wait_first_expose() && !window_manager_runs()) XSetInputFocus(Dsp, Wnd, RevertToParent, CurrentTime);
 
@@ -428,7 +447,6 @@ void openXwindow(int w, int h) {
 
 void closescreen() {
   if (!Dsp) return;
-  restore_autorepeat();
   XDestroyWindow(Dsp, Wnd);
   XCloseDisplay(Dsp);
   Dsp = nullptr;
@@ -477,15 +495,12 @@ int window_key(uint32_t *keysym) {
 }
 
 void finish_display() {
-  if (!Dsp) return;
-  restore_autorepeat();
-  XSync(Dsp, False);
+  if (Dsp) XSync(Dsp, False);
 }
 
 void window_reset() {
   closescreen();
-  repeat_saved = -1;
-  told_no_display = told_depth = false;
+  told_no_display = told_depth = told_no_repeat_marks = false;
   nf = 0;
   init_sec = init_usec = 0;
   fps_option = -1;

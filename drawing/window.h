@@ -26,12 +26,12 @@ void set_frame_rate(int fps);
 // Takes at most one key event of the window, without waiting: 1 for a press,
 // 2 for a release (keysym gets the key's low 16 bits), 0 when none is pending
 // or there is no window. Events that came in before the last presented frame
-// are taken, oldest first. At most 256 wait: past that each key keeps only
-// its last event.
+// are taken, oldest first; a held key is one press and one release, and a
+// key held when the window loses the focus is released. At most 256 wait:
+// past that each key keeps only its last event.
 int window_key(uint32_t *keysym);
 
-// When the program ends: switches keyboard auto-repeat back on if the window
-// switched it off, and sends what is still buffered to the server.
+// When the program ends: sends what is still buffered to the server.
 void finish_display();
 
 // Closes any window and forgets the frame counters and options.

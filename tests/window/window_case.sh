@@ -6,10 +6,10 @@
 #   CHECK  the window_check tool; EXE a show.c program
 #   show W H DX DY [TIXA-ARGS...]  the window is W x H, titled with its size and
 #                                  frame rate, of class "tixa", "Tixa", and shows
-#                                  VRAM from (DX, DY);
-#                                  auto-repeat is off while it is open and on
-#                                  again after SIGTERM, which ends tixa with 0
-#   repeat_off                     auto-repeat that was off stays off
+#                                  VRAM from (DX, DY); SIGTERM ends tixa with 0
+#   keyboard on|off                with the server's auto-repeat on or off, its
+#                                  keyboard settings as another client sees them
+#                                  stay the same while tixa runs and after SIGKILL
 #   same_mode W H                  a mode sent again keeps the window
 #   one_window W H                 after a mode change one window is left
 #   close                          WM_DELETE_WINDOW ends tixa with status 0
@@ -25,6 +25,8 @@
 #                                  and Left give the pad words X and LEFT, then ffffffff
 #   pad_order                      presses and releases sent at once reach the pad
 #                                  one by one in their order
+#   hold                           a key held past the repeat delay is one press
+#                                  and one release on the pad
 #   flood_pad                      after 100000 key events every key is up, and
 #                                  presses and releases are still seen in order
 # The X cases expect DISPLAY to be a private server (with_xvfb.sh).
@@ -127,7 +129,9 @@ check_pixels() {  # DX DY W H
   echo "$out"
 }
 
-auto_repeat() { xset q | awk '/auto repeat:/ { print $3; exit }'; }
+# The keyboard settings another client sees (auto-repeat, repeating keys,
+# click, bell, LEDs, repeat delay and rate).
+keyboard_settings() { xset q | sed -n '/^Keyboard Control:/,/^Pointer Control:/p'; }
 
 resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null; }
 
@@ -181,7 +185,6 @@ case $case in
   show)
     w=$1 h=$2 dx=$3 dy=$4
     shift 4
-    xset r on
     start "${fast[@]}" "$@" "$prog"
     wait_window
     check_size "$w" "$h"
@@ -189,17 +192,21 @@ case $case in
     check_pixels "$dx" "$dy" "$w" "$h"
     class=$(xprop -id "$wid" WM_CLASS)
     [ "$class" = 'WM_CLASS(STRING) = "tixa", "Tixa"' ] || fail "class \"$class\", expected \"tixa\", \"Tixa\""
-    [ "$(auto_repeat)" = off ] || fail "keyboard auto-repeat is $(auto_repeat) while the window is open, expected off"
     stop
-    [ "$(auto_repeat)" = on ] || fail "keyboard auto-repeat is $(auto_repeat) after the end, expected on again"
     ;;
-  repeat_off)
-    xset r off
+  keyboard)
+    xset r "$1"
+    before=$(keyboard_settings)
+    [[ $before =~ "auto repeat:  $1 " ]] || fail "xset r $1 did not take: $before"
     start "${fast[@]}" "$prog"
     wait_window
-    stop
-    [ "$(auto_repeat)" = off ] || fail "auto-repeat was off before tixa ran and is $(auto_repeat) after"
-    xset r on
+    [ "$(keyboard_settings)" = "$before" ] ||
+      fail "keyboard settings changed while the window is open:"$'\n'"$before"$'\n'"now:"$'\n'"$(keyboard_settings)"
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+    pid=
+    [ "$(keyboard_settings)" = "$before" ] ||
+      fail "keyboard settings changed after SIGKILL:"$'\n'"$before"$'\n'"now:"$'\n'"$(keyboard_settings)"
     ;;
   same_mode)
     start "${fast[@]}" "$prog"
@@ -311,6 +318,15 @@ case $case in
     expect_pad ffffffff
     "$check" key "$wid" press x press Left release x release Left || fail "could not press the keys"
     expect_pad_words "ffffffff bfffffff bf7fffff ff7fffff ffffffff"
+    stop
+    ;;
+  hold)
+    xset r rate 250 30  # repeats 250 ms after the press, 30 a second
+    start "${fast[@]}" "$prog"
+    wait_window
+    expect_pad ffffffff
+    out=$("$check" hold x 700) || fail "window_check hold: $out"
+    expect_pad_words "ffffffff bfffffff ffffffff"
     stop
     ;;
   flood_pad)

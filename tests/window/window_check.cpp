@@ -12,6 +12,9 @@
 //                                     other (XTEST: real key events, to whichever
 //                                     window has the focus; the pointer is moved
 //                                     off WINDOW first)
+//   window_check hold KEYSYM MS       presses the key, holds it MS ms and
+//                                     releases it; then the same on a window of
+//                                     its own, which must see the server repeat it
 //   window_check flood WINDOW N       gives WINDOW the focus and sends N key
 //                                     events, presses and releases of the pad's
 //                                     keys and others, every key released at the end
@@ -19,10 +22,12 @@
 // The displayed area is linear in VRAM: a row that passes x = 1023 goes on at
 // the start of the next line, and pixels past the last line are black.
 // Exit status 0 when everything matches, 1 with the first differences otherwise.
+#include <X11/XKBlib.h>
 #include <X11/XWDFile.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -236,6 +241,44 @@ int keys(const char *id, int n, char **how_name) {
   return 0;
 }
 
+void hold_key(Display *d, KeyCode code, int ms) {
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XSync(d, False);
+  usleep(static_cast<useconds_t>(ms) * 1000);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  XSync(d, False);
+}
+
+// The hold on whichever window has the focus, then on a window of this
+// connection, which counts the presses: at least 3 show that the server
+// repeats a key held that long, so that the first hold tested something.
+int hold(const char *name, int ms) {
+  Display *d = xtest_display();
+  KeyCode code = code_of(d, name);
+  hold_key(d, code, ms);
+
+  Bool marked = False;
+  XkbSetDetectableAutoRepeat(d, True, &marked);
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 64, 0, 0, 0);
+  XSelectInput(d, w, KeyPressMask | KeyReleaseMask | ExposureMask);
+  XMapRaised(d, w);
+  XEvent ev;
+  XWindowEvent(d, w, ExposureMask, &ev);  // mapped: it may take the focus
+  XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+  XSync(d, False);
+  hold_key(d, code, ms);
+  int presses = 0, releases = 0;
+  while (XCheckWindowEvent(d, w, KeyPressMask | KeyReleaseMask, &ev))
+    (ev.type == KeyPress ? presses : releases)++;
+  XCloseDisplay(d);
+  if (marked && presses >= 3 && releases == 1) return 0;
+  printf(
+      "a key held %d ms on a window of the test: %d presses, %d releases (repeats %s); "
+      "expected the server to repeat it\n",
+      ms, presses, releases, marked ? "marked" : "not marked");
+  return 3;
+}
+
 int flood(const char *id, long n) {
   Display *d = xtest_display();
   static const char *const names[] = {"x", "Left", "space", "a", "Up", "s", "Return", "z", "1", "Down"};
@@ -271,9 +314,10 @@ int main(int argc, char **argv) {
   if (cmd == "close" && argc == 3) return close_window(argv[2]);
   if (cmd == "focus" && argc == 3) return has_focus(argv[2]);
   if (cmd == "key" && argc >= 5 && argc % 2 == 1) return keys(argv[2], argc - 3, argv + 3);
+  if (cmd == "hold" && argc == 4) return hold(argv[2], atoi(argv[3]));
   if (cmd == "flood" && argc == 4) return flood(argv[2], atol(argv[3]));
   fprintf(stderr,
           "usage: window_check xwd|png FILE DX DY W H | vram FILE | close|focus WINDOW | key WINDOW "
-          "press|release KEYSYM... | flood WINDOW N\n");
+          "press|release KEYSYM... | hold KEYSYM MS | flood WINDOW N\n");
   return 2;
 }

@@ -1,8 +1,8 @@
 // The window itself, against the X server named by DISPLAY (with_xvfb.sh
 // starts one per depth): display modes, the title, the conversion of glbuf
 // to the screen's depth, the displayed area's wrap and end, the keyboard
-// focus, the window manager's close request, keyboard auto-repeat, key
-// events and their buffer, and the run without a display.
+// focus, the server's keyboard settings, key events and their buffer, the
+// window manager's close request, and the run without a display.
 
 // clang-format off
 #include "testing.h"  // first: Xlib defines macros (None, Bool) that GoogleTest uses as names
@@ -10,6 +10,7 @@
 #include "drawing/window.h"
 
 #include <GL/gl.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -233,27 +234,40 @@ TEST_F(Presentation, FrameShowsGlDrawing) {
   EXPECT_EQ(0ul, shown(31, 20));
 }
 
-TEST_F(Presentation, AutoRepeatIsOffWhileTheWindowIsOpenAndRestoredAfter) {
-  for (bool before : {true, false}) {
-    SCOPED_TRACE(before ? "auto-repeat on before" : "auto-repeat off before");
-    machine_reset();  // (puts back what an earlier window found)
+// What another client sees of the server's keyboard: auto-repeat, the keys
+// that repeat, the click, the bell, the LEDs, the repeat delay and interval.
+std::string keyboard_settings(Display *d) {
+  XKeyboardState ks;
+  XGetKeyboardControl(d, &ks);
+  unsigned delay = 0, interval = 0;
+  XkbGetAutoRepeatRate(d, XkbUseCoreKbd, &delay, &interval);
+  std::string text = "auto-repeat " + std::to_string(ks.global_auto_repeat) + ", click " +
+                     std::to_string(ks.key_click_percent) + ", bell " + std::to_string(ks.bell_percent) +
+                     " " + std::to_string(ks.bell_pitch) + " " + std::to_string(ks.bell_duration) +
+                     ", LEDs " + std::to_string(ks.led_mask) + ", delay " + std::to_string(delay) +
+                     ", interval " + std::to_string(interval) + ", keys ";
+  for (char byte : ks.auto_repeats) text += hex(static_cast<uint8_t>(byte)).substr(8);
+  return text;
+}
+
+TEST_F(Presentation, TheServersKeyboardSettingsAreLeftAlone) {
+  for (bool repeat : {true, false}) {
+    SCOPED_TRACE(repeat ? "auto-repeat on" : "auto-repeat off");
     Display *d = XOpenDisplay(nullptr);
     ASSERT_NE(nullptr, d);
-    before ? XAutoRepeatOn(d) : XAutoRepeatOff(d);
+    repeat ? XAutoRepeatOn(d) : XAutoRepeatOff(d);
     XSync(d, False);
-    auto repeat = [d] {
-      XKeyboardState ks;
-      XGetKeyboardControl(d, &ks);
-      return ks.global_auto_repeat == AutoRepeatModeOn;
-    };
+    const std::string before = keyboard_settings(d);
     initscreen(0x01);
     XSync(Dsp, False);
-    EXPECT_FALSE(repeat()) << "the window switches auto-repeat off";
+    EXPECT_EQ(before, keyboard_settings(d)) << "while the window is open";
     initscreen(0x25);  // a new window on a new connection
     XSync(Dsp, False);
-    EXPECT_FALSE(repeat());
+    EXPECT_EQ(before, keyboard_settings(d)) << "after a second window";
     finish_display();
-    EXPECT_EQ(before, repeat()) << "the state before the first window comes back at the end";
+    EXPECT_EQ(before, keyboard_settings(d)) << "at the end";
+    machine_reset();
+    EXPECT_EQ(before, keyboard_settings(d)) << "after the window closed";
     XAutoRepeatOn(d);
     XCloseDisplay(d);
   }
@@ -430,6 +444,20 @@ TEST_F(Keys, AFullBufferKeepsTheLastEventOfEachKeyInTheirOrder) {
     EXPECT_EQ(12u, last_sent.size());
     EXPECT_EQ(last_sent, last_got) << "each key ends as it was left: x, Left and c down, b and the others up";
   }
+}
+
+TEST_F(Keys, APressOfAKeyThatIsDownAndAReleaseOfOneThatIsUpAreDropped) {
+  send(false, XK_x);  // up
+  send(true, XK_x);
+  send(true, XK_x);  // repeats of a held key
+  send(true, XK_x);
+  send(true, XK_Left);
+  send(false, XK_x);
+  send(false, XK_x);
+  send(true, XK_x);
+  arrive();
+  redrawframe();
+  EXPECT_EQ((std::vector<std::string>{"+0078", "+ff51", "-0078", "+0078"}), taken());
 }
 
 TEST_F(Presentation, CloseRequestEndsTheRunWithStatusZero) {
