@@ -1,6 +1,6 @@
 // The X11 window: the display area of glbuf converted to the screen's format
-// once per frame, the title with the frame rate, pacing, and the key events
-// that the pad takes.
+// once per frame, the title with the frame rate, pacing, the key events that
+// the pad takes, and the close and destroy events that end the run.
 #include "drawing/window.h"
 
 #include <X11/XKBlib.h>
@@ -28,9 +28,10 @@ Window Wnd;
 namespace {
 
 int Scr;
-GC gc;           // the screen's default GC
-XImage *ximage;  // the converted frame; its data is XBuf
-uint8_t *XBuf;   // rows of ximage->bytes_per_line bytes
+GC gc;             // the screen's default GC
+XImage *ximage;    // the converted frame; its data is XBuf
+uint8_t *XBuf;     // rows of ximage->bytes_per_line bytes
+bool window_gone;  // another client destroyed the window
 Atom wm_protocols, wm_delete;
 bool told_no_display;  // the no-display line is printed once
 bool told_depth;
@@ -62,6 +63,10 @@ Channel channels[3];  // red, green, blue for Conv::masks
 
 int on_x_error(Display *d, XErrorEvent *e) {
   static int told;
+  if (e->resourceid == Wnd && (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+    window_gone = true;  // destroyed by another client: the run ends as for a close
+    return 0;
+  }
   if (told++ < 3) {
     char text[128];
     XGetErrorText(d, e->error_code, text, sizeof text);
@@ -324,10 +329,15 @@ void forget_keys() {
 
 constexpr int EVENTS_MAX = 4096;  // events taken in one look: a flood cannot hold up the machine
 
+[[noreturn]] void window_closed() {
+  printf("# Tixa # Window closed\n");
+  quit(QUIT_DONE);
+}
+
 // Takes what the server sent, without waiting: key events into the pad's
-// buffer; closing from the window manager ends the run; losing the focus
-// releases the keys that are down. Exposures are dropped (the whole frame is
-// put every frame).
+// buffer; closing from the window manager or destroying the window from
+// another client ends the run; losing the focus releases the keys that are
+// down. Exposures are dropped (the whole frame is put every frame).
 void take_events() {
   for (int n = 0; n < EVENTS_MAX && XEventsQueued(Dsp, QueuedAfterReading) > 0;) {
     for (; n < EVENTS_MAX && XQLength(Dsp) > 0; n++) {
@@ -340,10 +350,13 @@ void take_events() {
                     static_cast<uint16_t>(XLookupKeysym(&ev.xkey, 0) & 0xffff), ev.type == KeyPress);
           break;
         case ClientMessage:
-          if (ev.xclient.message_type == wm_protocols &&
-              static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete) {
-            printf("# Tixa # Window closed\n");
-            quit(QUIT_DONE);
+          if (ev.xclient.message_type == wm_protocols && static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete)
+            window_closed();
+          break;
+        case DestroyNotify:
+          if (ev.xdestroywindow.window == Wnd) {
+            window_gone = true;
+            window_closed();
           }
           break;
         case FocusOut:
@@ -352,6 +365,7 @@ void take_events() {
       }
     }
   }
+  if (window_gone) window_closed();  // told by an X error on the window
 }
 
 long long ns_of(const timespec &t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
@@ -419,7 +433,8 @@ void openXwindow(int w, int h) {
   wm_delete = XInternAtom(Dsp, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(Dsp, Wnd, &wm_delete, 1);  // closing sends a message instead of killing the connection
 
-  XSelectInput(Dsp, Wnd, KeyPressMask | KeyReleaseMask | ExposureMask | FocusChangeMask);
+  XSelectInput(Dsp, Wnd,
+               KeyPressMask | KeyReleaseMask | ExposureMask | FocusChangeMask | StructureNotifyMask);
   XMapRaised(Dsp, Wnd);
   XClearWindow(Dsp, Wnd);
   // without a window manager nobody else gives the window the keyboard
@@ -447,12 +462,13 @@ void openXwindow(int w, int h) {
 
 void closescreen() {
   if (!Dsp) return;
-  XDestroyWindow(Dsp, Wnd);
+  if (!window_gone) XDestroyWindow(Dsp, Wnd);
   XCloseDisplay(Dsp);
   Dsp = nullptr;
   if (ximage) XDestroyImage(ximage);  // frees XBuf too
   ximage = nullptr;
   XBuf = nullptr;
+  window_gone = false;
   forget_keys();
 }
 

@@ -13,7 +13,8 @@ void openXwindow(int w, int h);
 void closescreen();
 
 // Presents one frame in the window; does nothing until a display mode is set
-// or while there is no window. Ends the program when the window was closed.
+// or while there is no window. Ends the program when the window was closed or
+// destroyed.
 void redrawframe();
 
 // Before the displayed area of glbuf is read: GL drawing over it comes in.

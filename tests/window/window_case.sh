@@ -12,7 +12,10 @@
 #                                  stay the same while tixa runs and after SIGKILL
 #   same_mode W H                  a mode sent again keeps the window
 #   one_window W H                 after a mode change one window is left
-#   close                          WM_DELETE_WINDOW ends tixa with status 0
+#   ends close|destroy             the window manager's close (WM_DELETE_WINDOW) or
+#                                  another client's XDestroyWindow: tixa ends within
+#                                  3 s with status 0, "Window closed", no X error,
+#                                  and --screenshot written
 #   frames W H DX DY               --frames, --screenshot and --vram with a window
 #   no_display W H DX DY           the same without a display
 #   no_mode                        --screenshot without a display mode
@@ -99,6 +102,18 @@ wait_window() {
   fail "no window with a frame rate in its title appeared (or tixa ended)"
   xwininfo -root -children 2>/dev/null | grep Tixa
   exit 1
+}
+
+# Waits at most N/20 s for tixa to end; sets rc, or fails with WHAT.
+wait_end() {  # N WHAT
+  for _ in $(seq "$1"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "tixa still runs $(($1 / 20)) s after $2"
+    return 1
+  fi
+  wait "$pid"
+  rc=$?
+  pid=
 }
 
 tixa_windows() { xwininfo -root -children 2>/dev/null | grep -c '"Tixa -- '; }
@@ -230,19 +245,16 @@ case $case in
     [ "$(tixa_windows)" -eq 1 ] || fail "$(tixa_windows) emulator windows, expected 1"
     stop
     ;;
-  close)
-    start "${fast[@]}" "$prog"
+  ends)
+    how=$1
+    start "${fast[@]}" --screenshot=shot.png "$prog"
     wait_window
-    "$check" close "$wid"
-    for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-    if kill -0 "$pid" 2>/dev/null; then
-      fail "tixa still runs 10 s after its window was asked to close"
-    else
-      wait "$pid"
-      rc=$?
-      pid=
-      [ $rc -eq 0 ] || fail "exit status $rc after the window was closed, expected 0"
+    "$check" "$how" "$wid" || fail "window_check $how failed"
+    if wait_end 60 "window_check $how on its window"; then
+      [ $rc -eq 0 ] || fail "exit status $rc after window_check $how, expected 0"
       expect_line "# Tixa # Window closed" 1
+      grep -h "X error" "$top/stdout" "$top/stderr" && fail "an X error was reported"
+      out=$("$check" png "$run/shot.png" 0 0 320 240) || { fail "screenshot"; echo "$out"; }
     fi
     ;;
   frames)

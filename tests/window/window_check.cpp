@@ -6,6 +6,7 @@
 //   window_check png FILE DX DY W H   a --screenshot file shows that area
 //   window_check vram FILE            a --vram file holds the whole picture
 //   window_check close WINDOW         asks the window to close (WM_DELETE_WINDOW)
+//   window_check destroy WINDOW       destroys the window from this connection
 //   window_check focus WINDOW         WINDOW has the keyboard focus
 //   window_check key WINDOW press|release KEYSYM [press|release KEYSYM...]
 //                                     presses or releases the keys one after the
@@ -198,6 +199,14 @@ int close_window(const char *id) {
   return 0;
 }
 
+int destroy_window(const char *id) {
+  Display *d = open_display();
+  XDestroyWindow(d, window_of(id));
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
 int has_focus(const char *id) {
   Display *d = open_display();
   Window focus;
@@ -312,12 +321,13 @@ int main(int argc, char **argv) {
   }
   if (cmd == "vram" && argc == 3) return check_png(argv[2], 0, 0, 1024, 512);
   if (cmd == "close" && argc == 3) return close_window(argv[2]);
+  if (cmd == "destroy" && argc == 3) return destroy_window(argv[2]);
   if (cmd == "focus" && argc == 3) return has_focus(argv[2]);
   if (cmd == "key" && argc >= 5 && argc % 2 == 1) return keys(argv[2], argc - 3, argv + 3);
   if (cmd == "hold" && argc == 4) return hold(argv[2], atoi(argv[3]));
   if (cmd == "flood" && argc == 4) return flood(argv[2], atol(argv[3]));
   fprintf(stderr,
-          "usage: window_check xwd|png FILE DX DY W H | vram FILE | close|focus WINDOW | key WINDOW "
+          "usage: window_check xwd|png FILE DX DY W H | vram FILE | close|destroy|focus WINDOW | key WINDOW "
           "press|release KEYSYM... | hold KEYSYM MS | flood WINDOW N\n");
   return 2;
 }

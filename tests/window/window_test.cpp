@@ -2,7 +2,8 @@
 // starts one per depth): display modes, the title, the conversion of glbuf
 // to the screen's depth, the displayed area's wrap and end, the keyboard
 // focus, the server's keyboard settings, key events and their buffer, the
-// window manager's close request, and the run without a display.
+// window manager's close request and another client's destroy, and the run
+// without a display.
 
 // clang-format off
 #include "testing.h"  // first: Xlib defines macros (None, Bool) that GoogleTest uses as names
@@ -482,6 +483,25 @@ TEST_F(Presentation, CloseRequestEndsTheRunWithStatusZero) {
         ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
         XSendEvent(d, Wnd, False, NoEventMask, &ev);
         XSync(d, False);
+        XSync(Dsp, False);
+        redrawframe();
+        printf("still running\n");
+      },
+      QUIT_DONE, exactly("# Tixa # Window closed\n"));
+}
+
+// Another client's XDestroyWindow (as xdotool windowclose does): the run ends
+// with status 0 and the close message alone, even when a request went to the
+// destroyed window before the news came.
+TEST_F(Presentation, DestroyFromAnotherClientEndsTheRunLikeAClose) {
+  EXPECT_QUITS(
+      {
+        initscreen(0x01);
+        redrawframe();
+        Display *d = XOpenDisplay(nullptr);
+        XDestroyWindow(d, Wnd);
+        XSync(d, False);
+        XStoreName(Dsp, Wnd, "late");  // a request on the window after the destroy: an X error
         XSync(Dsp, False);
         redrawframe();
         printf("still running\n");
