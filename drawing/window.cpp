@@ -1,6 +1,7 @@
 // The X11 window: the display area of glbuf converted to the screen's format
 // once per frame, the title with the frame rate, pacing, the key events that
-// the pad takes, and the close and destroy events that end the run.
+// the pad takes, and the close and destroy events that end the run, looked at
+// within long frames too (stop_poll).
 #include "drawing/window.h"
 
 #include <X11/XKBlib.h>
@@ -31,11 +32,13 @@ int Scr;
 GC gc;             // the screen's default GC
 XImage *ximage;    // the converted frame; its data is XBuf
 uint8_t *XBuf;     // rows of ximage->bytes_per_line bytes
+bool presented;    // ximage holds a frame that was put into the window
 bool window_gone;  // another client destroyed the window
 Atom wm_protocols, wm_delete;
 bool told_no_display;  // the no-display line is printed once
 bool told_depth;
 bool told_no_repeat_marks;
+long long last_poll;  // CLOCK_MONOTONIC_COARSE ns of stop_poll's last look at the connection
 
 int nf;                    // frames since the last title update, 0-19
 long init_sec, init_usec;  // time of day of the last title update
@@ -77,6 +80,7 @@ int on_x_error(Display *d, XErrorEvent *e) {
 
 int on_x_io_error(Display *) {
   Dsp = nullptr;  // nothing more may be sent on it
+  stop_poll = nullptr;
   printf("# Tixa # Lost the connection to the X display\n");
   quit(QUIT_HOST);
 }
@@ -265,6 +269,11 @@ void convert_frame() {
   }
 }
 
+void put_frame() {
+  XPutImage(Dsp, Wnd, gc, ximage, 0, 0, 0, 0, static_cast<unsigned>(ximage->width),
+            static_cast<unsigned>(ximage->height));
+}
+
 // ---- keys waiting for the pad ----------------------------------------------------
 
 // Key events leave Xlib's queue at every look at the connection for this
@@ -330,6 +339,7 @@ void forget_keys() {
 constexpr int EVENTS_MAX = 4096;  // events taken in one look: a flood cannot hold up the machine
 
 [[noreturn]] void window_closed() {
+  stop_poll = nullptr;
   printf("# Tixa # Window closed\n");
   quit(QUIT_DONE);
 }
@@ -337,8 +347,9 @@ constexpr int EVENTS_MAX = 4096;  // events taken in one look: a flood cannot ho
 // Takes what the server sent, without waiting: key events into the pad's
 // buffer; closing from the window manager or destroying the window from
 // another client ends the run; losing the focus releases the keys that are
-// down. Exposures are dropped (the whole frame is put every frame).
-void take_events() {
+// down. True when part of the window was exposed.
+bool take_events() {
+  bool exposed = false;
   for (int n = 0; n < EVENTS_MAX && XEventsQueued(Dsp, QueuedAfterReading) > 0;) {
     for (; n < EVENTS_MAX && XQLength(Dsp) > 0; n++) {
       XEvent ev;
@@ -359,6 +370,7 @@ void take_events() {
             window_closed();
           }
           break;
+        case Expose: exposed = true; break;
         case FocusOut:
           if (ev.xfocus.detail != NotifyPointer) release_keys();
           break;
@@ -366,9 +378,26 @@ void take_events() {
     }
   }
   if (window_gone) window_closed();  // told by an X error on the window
+  return exposed;
 }
 
 long long ns_of(const timespec &t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+constexpr long long POLL_NS = 5000000;  // stop_poll reads the connection at most every 5 ms
+
+// From the stop points, within a frame: the window can be closed, and an
+// exposure gets the last frame again. Keys come in for the next frame.
+void poll_window() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);  // no system call
+  long long t = ns_of(now);
+  if (t - last_poll < POLL_NS) return;
+  last_poll = t;
+  if (take_events() && presented) {
+    put_frame();
+    XFlush(Dsp);
+  }
+}
 
 // Waits until the next frame is due; a frame late by more than a period
 // starts the rhythm again instead of hurrying to catch up.
@@ -439,6 +468,8 @@ void openXwindow(int w, int h) {
   XClearWindow(Dsp, Wnd);
   // without a window manager nobody else gives the window the keyboard
   if (wait_first_expose() && !window_manager_runs()) XSetInputFocus(Dsp, Wnd, RevertToParent, CurrentTime);
+  last_poll = 0;
+  stop_poll = poll_window;
 
   const int depth = DefaultDepth(Dsp, Scr);
   Visual *vis = DefaultVisual(Dsp, Scr);
@@ -462,28 +493,30 @@ void openXwindow(int w, int h) {
 
 void closescreen() {
   if (!Dsp) return;
+  stop_poll = nullptr;
   if (!window_gone) XDestroyWindow(Dsp, Wnd);
   XCloseDisplay(Dsp);
   Dsp = nullptr;
   if (ximage) XDestroyImage(ximage);  // frees XBuf too
   ximage = nullptr;
   XBuf = nullptr;
-  window_gone = false;
+  presented = window_gone = false;
   forget_keys();
 }
 
 void redrawframe() {
   if (screen_mode == 0xff) return;  // no display mode yet
   if (!Dsp) return;                 // no window: frames are not presented
-  take_events();
-  key_ready = key_count;  // what came in during this frame is for the next
+  take_events();                    // an exposure needs nothing more: the whole frame is put below
+  key_ready = key_count;            // what came in during this frame is for the next
   if (!ximage) return;
   if (nf == 20) nf = 0;
   if (nf == 0) update_title();
   nf++;
   sync_display_area();
   convert_frame();
-  XPutImage(Dsp, Wnd, gc, ximage, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  put_frame();
+  presented = true;
   XFlush(Dsp);
   pace();
 }

@@ -5,8 +5,9 @@
 
 // Opens a display connection and a w x h window (WM_CLASS "tixa", "Tixa"),
 // gives it the keyboard focus when no window manager runs, and allocates the
-// frame image. Without a display it says so once and the program goes on
-// without a window.
+// frame image. From then on the stop points look at the window's close and
+// destroy events and exposures (stop_poll). Without a display it says so once
+// and the program goes on without a window.
 void openXwindow(int w, int h);
 
 // Destroys the window and closes the display connection.

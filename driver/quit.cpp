@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 volatile int stop_requested;
+void (*stop_poll)();
 
 static void (*quit_hooks[8])();
 static int nquit_hooks;

@@ -12,9 +12,10 @@
 #                                  stay the same while tixa runs and after SIGKILL
 #   same_mode W H                  a mode sent again keeps the window
 #   one_window W H                 after a mode change one window is left
-#   ends close|destroy             the window manager's close (WM_DELETE_WINDOW) or
-#                                  another client's XDestroyWindow: tixa ends within
-#                                  3 s with status 0, "Window closed", no X error,
+#   ends close|destroy V           the window manager's close (WM_DELETE_WINDOW) or
+#                                  another client's XDestroyWindow, with frames of
+#                                  V thousand instructions: tixa ends within 3 s
+#                                  with status 0, "Window closed", no X error,
 #                                  and --screenshot written
 #   frames W H DX DY               --frames, --screenshot and --vram with a window
 #   no_display W H DX DY           the same without a display
@@ -101,6 +102,20 @@ wait_window() {
   done
   fail "no window with a frame rate in its title appeared (or tixa ended)"
   xwininfo -root -children 2>/dev/null | grep Tixa
+  exit 1
+}
+
+# The emulator window, once it exists, before any frame was presented (a long
+# frame): its title has no frame rate yet; at most 15 s.
+wait_open() {
+  wid=
+  for _ in $(seq 300); do
+    wid=$(xwininfo -root -children 2>/dev/null | awk '/"Tixa -- / { print $1; exit }')
+    [ -n "$wid" ] && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "no window appeared (or tixa ended)"
   exit 1
 }
 
@@ -246,11 +261,16 @@ case $case in
     stop
     ;;
   ends)
-    how=$1
-    start "${fast[@]}" --screenshot=shot.png "$prog"
-    wait_window
+    how=$1 v=$2
+    start --fps=0 -v "$v" --screenshot=shot.png "$prog"
+    if [ "$v" -le 2000 ]; then
+      wait_window
+    else  # the close comes within the first frame
+      wait_open
+      [[ $(title) =~ FPS ]] && fail "title \"$(title)\": a frame of $v thousand instructions already ended"
+    fi
     "$check" "$how" "$wid" || fail "window_check $how failed"
-    if wait_end 60 "window_check $how on its window"; then
+    if wait_end 60 "window_check $how on its window (frames of $v thousand instructions)"; then
       [ $rc -eq 0 ] || fail "exit status $rc after window_check $how, expected 0"
       expect_line "# Tixa # Window closed" 1
       grep -h "X error" "$top/stdout" "$top/stderr" && fail "an X error was reported"

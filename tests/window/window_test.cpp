@@ -2,8 +2,8 @@
 // starts one per depth): display modes, the title, the conversion of glbuf
 // to the screen's depth, the displayed area's wrap and end, the keyboard
 // focus, the server's keyboard settings, key events and their buffer, the
-// window manager's close request and another client's destroy, and the run
-// without a display.
+// window manager's close request and another client's destroy, between
+// frames and within one (stop_point), exposures, and the run without a display.
 
 // clang-format off
 #include "testing.h"  // first: Xlib defines macros (None, Bool) that GoogleTest uses as names
@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -24,6 +25,7 @@
 #include "drawing/display.h"
 #include "drawing/drawing.h"
 #include "drawing/vram.h"
+#include "driver/quit.h"
 #include "gpu/gpu.h"
 
 namespace {
@@ -461,6 +463,19 @@ TEST_F(Keys, APressOfAKeyThatIsDownAndAReleaseOfOneThatIsUpAreDropped) {
   EXPECT_EQ((std::vector<std::string>{"+0078", "+ff51", "-0078", "+0078"}), taken());
 }
 
+TEST_F(Keys, EventsTakenWithinAFrameWaitForItsEnd) {
+  send(true, XK_x);
+  arrive();
+  usleep(20000);  // past the stop points' interval
+  stop_point();
+  EXPECT_EQ(0, XQLength(Dsp)) << "the stop point took the event from Xlib's queue";
+  EXPECT_TRUE(taken().empty()) << "an event of this frame is for the next";
+  send(false, XK_x);
+  arrive();
+  redrawframe();
+  EXPECT_EQ((std::vector<std::string>{"+0078", "-0078"}), taken());
+}
+
 TEST_F(Presentation, CloseRequestEndsTheRunWithStatusZero) {
   EXPECT_QUITS(
       {
@@ -490,23 +505,70 @@ TEST_F(Presentation, CloseRequestEndsTheRunWithStatusZero) {
       QUIT_DONE, exactly("# Tixa # Window closed\n"));
 }
 
-// Another client's XDestroyWindow (as xdotool windowclose does): the run ends
-// with status 0 and the close message alone, even when a request went to the
-// destroyed window before the news came.
-TEST_F(Presentation, DestroyFromAnotherClientEndsTheRunLikeAClose) {
-  EXPECT_QUITS(
-      {
-        initscreen(0x01);
-        redrawframe();
-        Display *d = XOpenDisplay(nullptr);
-        XDestroyWindow(d, Wnd);
-        XSync(d, False);
-        XStoreName(Dsp, Wnd, "late");  // a request on the window after the destroy: an X error
-        XSync(Dsp, False);
-        redrawframe();
-        printf("still running\n");
-      },
-      QUIT_DONE, exactly("# Tixa # Window closed\n"));
+// The window manager's close request or another client's XDestroyWindow (as
+// xdotool windowclose does), seen at the frame's end or at a stop point
+// within the frame: the run ends with status 0 and the close message alone,
+// even when a request went to the destroyed window before the news came.
+TEST_F(Presentation, CloseOrDestroyEndsTheRunAtAFramesEndOrWithinAFrame) {
+  for (bool destroy : {false, true})
+    for (bool within : {false, true}) {
+      SCOPED_TRACE(std::string(destroy ? "destroyed" : "closed") +
+                   (within ? " within a frame" : " at its end"));
+      EXPECT_QUITS(
+          {
+            initscreen(0x01);
+            redrawframe();
+            Display *d = XOpenDisplay(nullptr);
+            if (destroy) {
+              XDestroyWindow(d, Wnd);
+            } else {
+              XEvent ev;
+              memset(&ev, 0, sizeof ev);
+              ev.xclient.type = ClientMessage;
+              ev.xclient.window = Wnd;
+              ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+              ev.xclient.format = 32;
+              ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+              XSendEvent(d, Wnd, False, NoEventMask, &ev);
+            }
+            XSync(d, False);
+            XStoreName(Dsp, Wnd, "late");  // after a destroy, an X error
+            XSync(Dsp, False);
+            if (within) {
+              usleep(20000);  // past the stop points' interval
+              stop_point();
+            } else {
+              redrawframe();
+            }
+            printf("still running\n");
+          },
+          QUIT_DONE, exactly("# Tixa # Window closed\n"));
+    }
+}
+
+// Another client's window over ours and away again: within a long frame the
+// exposed part gets the last presented frame again.
+TEST_F(Presentation, AnExposureWithinAFrameGetsTheLastFrameAgain) {
+  put(10, 10, rgba(0xf8, 0x80, 0x08, 0));
+  initscreen(0x01);
+  redrawframe();
+  ASSERT_EQ(screen_pixel(0xf8, 0x80, 0x08), shown(10, 10));
+  Display *d = XOpenDisplay(nullptr);
+  Window cover = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 64, 0, 0, WhitePixel(d, 0));
+  XSelectInput(d, cover, ExposureMask);
+  XMapRaised(d, cover);
+  XEvent ev;
+  XWindowEvent(d, cover, ExposureMask, &ev);  // mapped over ours
+  XUnmapWindow(d, cover);
+  XSync(d, False);
+  XSync(Dsp, False);
+  ASSERT_EQ(0ul, shown(10, 10)) << "the server cleared the exposed part to the background (no backing store)";
+  usleep(20000);
+  stop_point();
+  XSync(Dsp, False);
+  EXPECT_EQ(screen_pixel(0xf8, 0x80, 0x08), shown(10, 10)) << "the last frame put again";
+  EXPECT_EQ(0, XQLength(Dsp));
+  XCloseDisplay(d);
 }
 
 TEST_F(Presentation, WithoutADisplayTheRunGoesOnWithoutAWindow) {
