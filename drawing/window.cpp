@@ -1,8 +1,10 @@
 // The X11 window: the display area of glbuf converted to the screen's format
-// once per frame, the title with the frame rate, pacing, and the key events
-// that the pad takes.
+// once per frame, the title with the frame rate, pacing, the key events that
+// the pad takes, and the close and destroy events that end the run, looked at
+// within long frames too (stop_poll).
 #include "drawing/window.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -11,7 +13,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "drawing/display.h"
 #include "drawing/vram.h"
@@ -25,14 +29,16 @@ Window Wnd;
 namespace {
 
 int Scr;
-GC gc;           // the screen's default GC
-XEvent E;        // the first Expose of a new window
-XImage *ximage;  // the converted frame; its data is XBuf
-uint8_t *XBuf;   // rows of ximage->bytes_per_line bytes
+GC gc;             // the screen's default GC
+XImage *ximage;    // the converted frame; its data is XBuf
+uint8_t *XBuf;     // rows of ximage->bytes_per_line bytes
+bool presented;    // ximage holds a frame that was put into the window
+bool window_gone;  // another client destroyed the window
 Atom wm_protocols, wm_delete;
 bool told_no_display;  // the no-display line is printed once
 bool told_depth;
-int repeat_saved = -1;  // auto-repeat before the first window switched it off: 1 on, 0 off
+bool told_no_repeat_marks;
+long long last_poll;  // CLOCK_MONOTONIC_COARSE ns of stop_poll's last look at the connection
 
 int nf;                    // frames since the last title update, 0-19
 long init_sec, init_usec;  // time of day of the last title update
@@ -60,6 +66,10 @@ Channel channels[3];  // red, green, blue for Conv::masks
 
 int on_x_error(Display *d, XErrorEvent *e) {
   static int told;
+  if (e->resourceid == Wnd && (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+    window_gone = true;  // destroyed by another client: the run ends as for a close
+    return 0;
+  }
   if (told++ < 3) {
     char text[128];
     XGetErrorText(d, e->error_code, text, sizeof text);
@@ -70,28 +80,35 @@ int on_x_error(Display *d, XErrorEvent *e) {
 
 int on_x_io_error(Display *) {
   Dsp = nullptr;  // nothing more may be sent on it
+  stop_poll = nullptr;
   printf("# Tixa # Lost the connection to the X display\n");
   quit(QUIT_HOST);
 }
 
 // ---- window ------------------------------------------------------------------------
 
-// The first Expose, waited for at most 2 s and not past a stop request.
-void wait_first_expose() {
+// The first Expose, waited for at most 2 s and not past a stop request; true
+// when it came (the window is viewable).
+bool wait_first_expose() {
   timespec start, now;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
-    if (XCheckWindowEvent(Dsp, Wnd, ExposureMask, &E) || stop_requested) return;
+    XEvent ev;
+    if (XCheckWindowEvent(Dsp, Wnd, ExposureMask, &ev)) return true;
+    if (stop_requested) return false;
     clock_gettime(CLOCK_MONOTONIC, &now);
     long ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (ms >= 2000) return;
+    if (ms >= 2000) return false;
     pollfd p = {ConnectionNumber(Dsp), POLLIN, 0};
     poll(&p, 1, static_cast<int>(std::min(2000 - ms, 50L)));
   }
 }
 
-void restore_autorepeat() {
-  if (Dsp && repeat_saved == 1) XAutoRepeatOn(Dsp);
+// ICCCM: a window manager owns the selection WM_S<screen>.
+bool window_manager_runs() {
+  char name[16];
+  snprintf(name, sizeof name, "WM_S%d", Scr);
+  return XGetSelectionOwner(Dsp, XInternAtom(Dsp, name, False)) != None;
 }
 
 int bits_of(unsigned long mask) { return __builtin_popcountl(mask); }
@@ -252,22 +269,135 @@ void convert_frame() {
   }
 }
 
-// Closing from the window manager ends the run; exposures and focus changes
-// are dropped (the whole frame is put every frame). Key events stay for the pad.
-void window_events() {
-  if (XEventsQueued(Dsp, QueuedAfterReading) == 0) return;
-  XEvent ev;
-  while (XCheckTypedWindowEvent(Dsp, Wnd, ClientMessage, &ev)) {
-    if (ev.xclient.message_type == wm_protocols && static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete) {
-      printf("# Tixa # Window closed\n");
-      quit(QUIT_DONE);
+void put_frame() {
+  XPutImage(Dsp, Wnd, gc, ximage, 0, 0, 0, 0, static_cast<unsigned>(ximage->width),
+            static_cast<unsigned>(ximage->height));
+}
+
+// ---- keys waiting for the pad ----------------------------------------------------
+
+// Key events leave Xlib's queue at every look at the connection for this
+// buffer, which the pad reads: a program that never reads the pad grows
+// neither Xlib's queue nor the work of a frame.
+struct KeyEvent {
+  uint16_t keysym;  // the low 16 bits of the key's first keysym
+  uint8_t code;     // the X key code
+  bool press;
+};
+constexpr int KEYS_MAX = 256;  // more than there are key codes: a collapse always makes room
+KeyEvent key_ring[KEYS_MAX];
+int key_first, key_count;  // the oldest event and how many wait
+int key_ready;             // how many of them came in before the last frame's end: the pad's share
+bool key_down[256];        // per key code: down once the pad has taken every waiting event
+uint16_t key_sym[256];     // per key code: the keysym of its last press
+
+KeyEvent &key_at(int i) { return key_ring[(key_first + i) % KEYS_MAX]; }
+
+// A full buffer keeps the last event of each key, in their order: the pad
+// ends in the state the whole sequence leaves, and no released key stays down.
+void collapse_keys() {
+  int last[256];
+  std::fill(std::begin(last), std::end(last), -1);
+  for (int i = 0; i < key_count; i++) last[key_at(i).code] = i;
+  KeyEvent kept[KEYS_MAX];
+  int n = 0, ready = 0;
+  for (int i = 0; i < key_count; i++) {
+    if (last[key_at(i).code] != i) continue;
+    kept[n++] = key_at(i);
+    if (i < key_ready) ready++;
+  }
+  std::copy(kept, kept + n, key_ring);
+  key_first = 0;
+  key_count = n;
+  key_ready = ready;
+}
+
+// With detectable auto-repeat a held key sends more presses and no release
+// between them: a press of a key that is down is a repeat and is dropped, as
+// is a release of a key that is up.
+void queue_key(uint8_t code, uint16_t keysym, bool press) {
+  if (key_down[code] == press) return;
+  key_down[code] = press;
+  if (press) key_sym[code] = keysym;
+  if (key_count == KEYS_MAX) collapse_keys();
+  key_at(key_count++) = KeyEvent{keysym, code, press};
+}
+
+// The keyboard went to another window, which gets the releases: release here.
+void release_keys() {
+  for (int c = 0; c < 256; c++)
+    if (key_down[c]) queue_key(static_cast<uint8_t>(c), key_sym[c], false);
+}
+
+void forget_keys() {
+  key_first = key_count = key_ready = 0;
+  memset(key_down, 0, sizeof key_down);
+}
+
+// ---- events ------------------------------------------------------------------------
+
+constexpr int EVENTS_MAX = 4096;  // events taken in one look: a flood cannot hold up the machine
+
+[[noreturn]] void window_closed() {
+  stop_poll = nullptr;
+  printf("# Tixa # Window closed\n");
+  quit(QUIT_DONE);
+}
+
+// Takes what the server sent, without waiting: key events into the pad's
+// buffer; closing from the window manager or destroying the window from
+// another client ends the run; losing the focus releases the keys that are
+// down. True when part of the window was exposed.
+bool take_events() {
+  bool exposed = false;
+  for (int n = 0; n < EVENTS_MAX && XEventsQueued(Dsp, QueuedAfterReading) > 0;) {
+    for (; n < EVENTS_MAX && XQLength(Dsp) > 0; n++) {
+      XEvent ev;
+      XNextEvent(Dsp, &ev);  // does not wait: the queue has one
+      switch (ev.type) {
+        case KeyPress:
+        case KeyRelease:
+          queue_key(static_cast<uint8_t>(ev.xkey.keycode),
+                    static_cast<uint16_t>(XLookupKeysym(&ev.xkey, 0) & 0xffff), ev.type == KeyPress);
+          break;
+        case ClientMessage:
+          if (ev.xclient.message_type == wm_protocols && static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete)
+            window_closed();
+          break;
+        case DestroyNotify:
+          if (ev.xdestroywindow.window == Wnd) {
+            window_gone = true;
+            window_closed();
+          }
+          break;
+        case Expose: exposed = true; break;
+        case FocusOut:
+          if (ev.xfocus.detail != NotifyPointer) release_keys();
+          break;
+      }
     }
   }
-  while (XCheckWindowEvent(Dsp, Wnd, ExposureMask | FocusChangeMask, &ev)) {
-  }
+  if (window_gone) window_closed();  // told by an X error on the window
+  return exposed;
 }
 
 long long ns_of(const timespec &t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+constexpr long long POLL_NS = 5000000;  // stop_poll reads the connection at most every 5 ms
+
+// From the stop points, within a frame: the window can be closed, and an
+// exposure gets the last frame again. Keys come in for the next frame.
+void poll_window() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);  // no system call
+  long long t = ns_of(now);
+  if (t - last_poll < POLL_NS) return;
+  last_poll = t;
+  if (take_events() && presented) {
+    put_frame();
+    XFlush(Dsp);
+  }
+}
 
 // Waits until the next frame is due; a frame late by more than a period
 // starts the rhythm again instead of hurrying to catch up.
@@ -298,6 +428,12 @@ void openXwindow(int w, int h) {
   }
   XSetErrorHandler(on_x_error);
   XSetIOErrorHandler(on_x_io_error);
+  Bool marked = False;  // for this connection: repeats of a held key come without releases
+  XkbSetDetectableAutoRepeat(Dsp, True, &marked);
+  if (!marked && !told_no_repeat_marks) {
+    told_no_repeat_marks = true;
+    fprintf(stderr, "# Tixa # The X server cannot mark key repeats: a held key repeats on the pad\n");
+  }
   Scr = DefaultScreen(Dsp);
   gc = DefaultGC(Dsp, Scr);
   Wnd = XCreateSimpleWindow(Dsp, RootWindow(Dsp, Scr), 0, 0, static_cast<unsigned>(w),
@@ -314,6 +450,11 @@ void openXwindow(int w, int h) {
   size->height = size->min_height = size->max_height = size->base_height = h;
   XSetWMNormalHints(Dsp, Wnd, size);
   XFree(size);
+  XClassHint *hint = XAllocClassHint();
+  hint->res_name = const_cast<char *>("tixa");
+  hint->res_class = const_cast<char *>("Tixa");
+  XSetClassHint(Dsp, Wnd, hint);
+  XFree(hint);
   char title[40];
   snprintf(title, sizeof title, "Tixa -- %ux%u --", static_cast<unsigned>(w), static_cast<unsigned>(h));
   set_title(title);
@@ -321,16 +462,14 @@ void openXwindow(int w, int h) {
   wm_delete = XInternAtom(Dsp, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(Dsp, Wnd, &wm_delete, 1);  // closing sends a message instead of killing the connection
 
-  XSelectInput(Dsp, Wnd, KeyPressMask | KeyReleaseMask | ExposureMask | FocusChangeMask);
+  XSelectInput(Dsp, Wnd,
+               KeyPressMask | KeyReleaseMask | ExposureMask | FocusChangeMask | StructureNotifyMask);
   XMapRaised(Dsp, Wnd);
   XClearWindow(Dsp, Wnd);
-  if (repeat_saved < 0) {
-    XKeyboardState ks;
-    XGetKeyboardControl(Dsp, &ks);
-    repeat_saved = ks.global_auto_repeat == AutoRepeatModeOn;
-  }
-  XAutoRepeatOff(Dsp);  // server-wide: a held key gives one press and one release
-  wait_first_expose();
+  // without a window manager nobody else gives the window the keyboard
+  if (wait_first_expose() && !window_manager_runs()) XSetInputFocus(Dsp, Wnd, RevertToParent, CurrentTime);
+  last_poll = 0;
+  stop_poll = poll_window;
 
   const int depth = DefaultDepth(Dsp, Scr);
   Visual *vis = DefaultVisual(Dsp, Scr);
@@ -354,26 +493,30 @@ void openXwindow(int w, int h) {
 
 void closescreen() {
   if (!Dsp) return;
-  restore_autorepeat();
-  XDestroyWindow(Dsp, Wnd);
+  stop_poll = nullptr;
+  if (!window_gone) XDestroyWindow(Dsp, Wnd);
   XCloseDisplay(Dsp);
   Dsp = nullptr;
   if (ximage) XDestroyImage(ximage);  // frees XBuf too
   ximage = nullptr;
   XBuf = nullptr;
+  presented = window_gone = false;
+  forget_keys();
 }
 
 void redrawframe() {
   if (screen_mode == 0xff) return;  // no display mode yet
   if (!Dsp) return;                 // no window: frames are not presented
-  window_events();
+  take_events();                    // an exposure needs nothing more: the whole frame is put below
+  key_ready = key_count;            // what came in during this frame is for the next
   if (!ximage) return;
   if (nf == 20) nf = 0;
   if (nf == 0) update_title();
   nf++;
   sync_display_area();
   convert_frame();
-  XPutImage(Dsp, Wnd, gc, ximage, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  put_frame();
+  presented = true;
   XFlush(Dsp);
   pace();
 }
@@ -391,23 +534,22 @@ void sync_display_area() {
 void set_frame_rate(int fps) { fps_option = fps; }
 
 int window_key(uint32_t *keysym) {
-  if (!Dsp || XQLength(Dsp) == 0) return 0;  // the frame reads the connection, not every pad read
-  XEvent ev;
-  if (!XCheckWindowEvent(Dsp, Wnd, KeyPressMask | KeyReleaseMask, &ev)) return 0;
-  *keysym = static_cast<uint32_t>(XLookupKeysym(&ev.xkey, 0)) & 0xffff;
-  return ev.type == KeyPress ? 1 : 2;
+  if (key_ready == 0) return 0;  // the frame reads the connection, not every pad read
+  const KeyEvent k = key_at(0);
+  key_first = (key_first + 1) % KEYS_MAX;
+  key_count--;
+  key_ready--;
+  *keysym = k.keysym;
+  return k.press ? 1 : 2;
 }
 
 void finish_display() {
-  if (!Dsp) return;
-  restore_autorepeat();
-  XSync(Dsp, False);
+  if (Dsp) XSync(Dsp, False);
 }
 
 void window_reset() {
   closescreen();
-  repeat_saved = -1;
-  told_no_display = told_depth = false;
+  told_no_display = told_depth = told_no_repeat_marks = false;
   nf = 0;
   init_sec = init_usec = 0;
   fps_option = -1;

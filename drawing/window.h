@@ -3,15 +3,19 @@
 
 #include <cstdint>
 
-// Opens a display connection and a w x h window, and allocates the frame image.
-// Without a display it says so once and the program goes on without a window.
+// Opens a display connection and a w x h window (WM_CLASS "tixa", "Tixa"),
+// gives it the keyboard focus when no window manager runs, and allocates the
+// frame image. From then on the stop points look at the window's close and
+// destroy events and exposures (stop_poll). Without a display it says so once
+// and the program goes on without a window.
 void openXwindow(int w, int h);
 
 // Destroys the window and closes the display connection.
 void closescreen();
 
 // Presents one frame in the window; does nothing until a display mode is set
-// or while there is no window. Ends the program when the window was closed.
+// or while there is no window. Ends the program when the window was closed or
+// destroyed.
 void redrawframe();
 
 // Before the displayed area of glbuf is read: GL drawing over it comes in.
@@ -23,11 +27,13 @@ void set_frame_rate(int fps);
 
 // Takes at most one key event of the window, without waiting: 1 for a press,
 // 2 for a release (keysym gets the key's low 16 bits), 0 when none is pending
-// or there is no window. Events come in from the server once per presented frame.
+// or there is no window. Events that came in before the last presented frame
+// are taken, oldest first; a held key is one press and one release, and a
+// key held when the window loses the focus is released. At most 256 wait:
+// past that each key keeps only its last event.
 int window_key(uint32_t *keysym);
 
-// When the program ends: switches keyboard auto-repeat back on if the window
-// switched it off, and sends what is still buffered to the server.
+// When the program ends: sends what is still buffered to the server.
 void finish_display();
 
 // Closes any window and forgets the frame counters and options.

@@ -22,6 +22,7 @@
 #endif
 
 volatile int stop_requested;
+void (*stop_poll)();
 
 static void (*quit_hooks[8])();
 static int nquit_hooks;

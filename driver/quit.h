@@ -46,10 +46,18 @@ extern volatile int stop_requested;
 // request: a signal is seen within this many, however large the frame.
 constexpr int32_t STOP_CHECK_INTERVAL = 0x4000;
 
+// Set by a platform unit while it has something that may end the run from
+// outside, such as a window that can be closed (nullptr otherwise); the stop
+// points call it. It must be cheap: a clock read, and a look at the outside
+// at most every few milliseconds.
+extern void (*stop_poll)();
+
 // After a piece of work that one guest instruction can make long (a GPU
-// packet, a DMA transfer, a list node): ends the program on a stop request.
+// packet, a DMA transfer, a list node): ends the program on a stop request,
+// and lets stop_poll look outside.
 inline void stop_point() {
   if (stop_requested) quit(QUIT_DONE);
+  if (stop_poll) stop_poll();
 }
 
 // SIGINT, SIGTERM and SIGHUP become a stop request; SIGPIPE is ignored, so

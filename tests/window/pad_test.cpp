@@ -7,9 +7,11 @@
 // clang-format on
 #include "peripherals/pad.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -172,6 +174,67 @@ TEST_F(Pad, WithoutAnInitialisationTheStateIsWrittenAndKeysWait) {
   EXPECT_EQ(hex(0xffffffff), hex(read_pad())) << "written, but no key taken";
   pad_init = 1;
   EXPECT_EQ(hex(0xffffffbf), hex(read_pad())) << "the queued press is still there";
+}
+
+// Counts the key presses in Xlib's queue, taking none (the predicate says no).
+int presses_queued(Display *d) {
+  int n = 0;
+  XEvent ev;
+  XCheckIfEvent(
+      d, &ev,
+      [](Display *, XEvent *e, XPointer count) {
+        if (e->type == KeyPress) ++*reinterpret_cast<int *>(count);
+        return False;
+      },
+      reinterpret_cast<XPointer>(&n));
+  return n;
+}
+
+// The server repeats a held key (detectable auto-repeat: presses without
+// releases between them); the pad gets one press and one release.
+TEST_F(Pad, AHeldKeyIsOnePressAndOneRelease) {
+  unsigned delay, interval;
+  XkbGetAutoRepeatRate(keyboard_, XkbUseCoreKbd, &delay, &interval);
+  XkbSetAutoRepeatRate(keyboard_, XkbUseCoreKbd, 100, 20);  // repeats from 100 ms, every 20 ms
+  open(1);
+  XTestFakeKeyEvent(keyboard_, XKeysymToKeycode(keyboard_, XK_x), True, CurrentTime);
+  XSync(keyboard_, False);
+  held_.push_back(XK_x);
+  int presses = 0;
+  for (int frame = 0; frame < 20; frame++) {  // 400 ms of frames
+    usleep(20000);
+    XSync(Dsp, False);
+    presses += presses_queued(Dsp);
+    redrawframe();
+  }
+  key(XK_x, false);
+  XkbSetAutoRepeatRate(keyboard_, XkbUseCoreKbd, delay, interval);
+  XSync(keyboard_, False);
+  ASSERT_GE(presses, 5) << "the server repeated the held key";
+  uint32_t sym = 0;
+  EXPECT_EQ(1, window_key(&sym)) << "the press";
+  EXPECT_EQ(0x78u, sym);
+  EXPECT_EQ(2, window_key(&sym)) << "then the release, no repeat between";
+  EXPECT_EQ(0x78u, sym);
+  EXPECT_EQ(0, window_key(&sym)) << "nothing more";
+}
+
+// The release of a key held when the focus leaves goes to another window:
+// the pad releases it then, and a new press counts.
+TEST_F(Pad, AKeyHeldWhenTheFocusLeavesIsReleased) {
+  open(1);
+  key(XK_x, true);
+  EXPECT_EQ(hex(0xffffffbf), hex(read_pad()));
+  XSetInputFocus(keyboard_, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(keyboard_, False);
+  key(XK_x, false);  // to the root window
+  EXPECT_EQ(hex(0xffffffff), hex(read_pad())) << "released when the focus left";
+  XSetInputFocus(keyboard_, Wnd, RevertToPointerRoot, CurrentTime);
+  XSync(keyboard_, False);
+  key(XK_x, true);
+  EXPECT_EQ(hex(0xffffffbf), hex(read_pad())) << "a press after the focus came back";
+  key(XK_x, false);
+  EXPECT_EQ(hex(0xffffffff), hex(read_pad()));
 }
 
 TEST_F(Pad, NothingIsWrittenBeforeTheFirstDisplayMode) {

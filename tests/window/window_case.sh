@@ -5,20 +5,34 @@
 # usage: window_case.sh CASE TIXA BIOS CHECK EXE [ARGUMENTS...]
 #   CHECK  the window_check tool; EXE a show.c program
 #   show W H DX DY [TIXA-ARGS...]  the window is W x H, titled with its size and
-#                                  frame rate, and shows VRAM from (DX, DY);
-#                                  auto-repeat is off while it is open and on
-#                                  again after SIGTERM, which ends tixa with 0
-#   repeat_off                     auto-repeat that was off stays off
+#                                  frame rate, of class "tixa", "Tixa", and shows
+#                                  VRAM from (DX, DY); SIGTERM ends tixa with 0
+#   keyboard on|off                with the server's auto-repeat on or off, its
+#                                  keyboard settings as another client sees them
+#                                  stay the same while tixa runs and after SIGKILL
 #   same_mode W H                  a mode sent again keeps the window
 #   one_window W H                 after a mode change one window is left
-#   close                          WM_DELETE_WINDOW ends tixa with status 0
+#   ends close|destroy V           the window manager's close (WM_DELETE_WINDOW) or
+#                                  another client's XDestroyWindow, with frames of
+#                                  V thousand instructions: tixa ends within 3 s
+#                                  with status 0, "Window closed", no X error,
+#                                  and --screenshot written
 #   frames W H DX DY               --frames, --screenshot and --vram with a window
 #   no_display W H DX DY           the same without a display
 #   no_mode                        --screenshot without a display mode
 #   help                           --help
-#   pad X LEFT                     (EXE a padkeys.c program) real key presses and
-#                                  releases of x and Left on the window give
-#                                  the pad words X and LEFT, then ffffffff
+#   flood_memory                   300000 key events to a program that never reads
+#                                  the pad: its resident memory grows by less than 8 MB
+# With EXE a padkeys.c program (it prints the pad word when it changes):
+#   pad X LEFT                     the window has the keyboard focus with nobody
+#                                  giving it; real key presses and releases of x
+#                                  and Left give the pad words X and LEFT, then ffffffff
+#   pad_order                      presses and releases sent at once reach the pad
+#                                  one by one in their order
+#   hold                           a key held past the repeat delay is one press
+#                                  and one release on the pad
+#   flood_pad                      after 100000 key events every key is up, and
+#                                  presses and releases are still seen in order
 # The X cases expect DISPLAY to be a private server (with_xvfb.sh).
 set -u
 case=$1 tixa=$2 bios=$3 check=$4 exe=$5
@@ -91,6 +105,32 @@ wait_window() {
   exit 1
 }
 
+# The emulator window, once it exists, before any frame was presented (a long
+# frame): its title has no frame rate yet; at most 15 s.
+wait_open() {
+  wid=
+  for _ in $(seq 300); do
+    wid=$(xwininfo -root -children 2>/dev/null | awk '/"Tixa -- / { print $1; exit }')
+    [ -n "$wid" ] && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "no window appeared (or tixa ended)"
+  exit 1
+}
+
+# Waits at most N/20 s for tixa to end; sets rc, or fails with WHAT.
+wait_end() {  # N WHAT
+  for _ in $(seq "$1"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "tixa still runs $(($1 / 20)) s after $2"
+    return 1
+  fi
+  wait "$pid"
+  rc=$?
+  pid=
+}
+
 tixa_windows() { xwininfo -root -children 2>/dev/null | grep -c '"Tixa -- '; }
 
 title() { xprop -id "$wid" WM_NAME 2>/dev/null | sed -n 's/^WM_NAME([A-Z_]*) = "\(.*\)"$/\1/p'; }
@@ -119,7 +159,44 @@ check_pixels() {  # DX DY W H
   echo "$out"
 }
 
-auto_repeat() { xset q | awk '/auto repeat:/ { print $3; exit }'; }
+# The keyboard settings another client sees (auto-repeat, repeating keys,
+# click, bell, LEDs, repeat delay and rate).
+keyboard_settings() { xset q | sed -n '/^Keyboard Control:/,/^Pointer Control:/p'; }
+
+resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null; }
+
+expect_pad() {  # WORD: the program's last line is this pad word within 10 s
+  for _ in $(seq 200); do
+    tail -n 1 "$top/stdout" | grep -qxF "pad $1" && return 0
+    sleep 0.05
+  done
+  fail "the program did not see the pad word $1 (last line: $(tail -n 1 "$top/stdout"))"
+}
+
+# The pad words the program printed on one line; with N, the last N of them.
+pad_words() {  # [N]
+  sed -n 's/^pad //p' "$top/stdout" | tail -n "${1:-+1}" | tr '\n' ' ' | sed 's/ $//'
+}
+
+# The pad words the program printed (with last: its last as many as WORDS
+# has) are WORDS within 10 s, and still are 0.3 s later.
+expect_pad_words() {  # WORDS [last]
+  local n=() got
+  [ "${2:-}" = last ] && n=("$(wc -w <<<"$1")")
+  for _ in $(seq 200); do
+    [ "$(pad_words "${n[@]}")" = "$1" ] && break
+    sleep 0.05
+  done
+  sleep 0.3
+  got=$(pad_words "${n[@]}")
+  [ "$got" = "$1" ] || fail "pad words \"$got\", expected \"$1\""
+}
+
+# The window has the keyboard focus; nobody but tixa gave it.
+expect_focus() {
+  local out
+  out=$("$check" focus "$wid") || fail "the window does not have the keyboard focus: $out"
+}
 
 check_pngs() {  # DX DY W H
   local out
@@ -138,23 +215,28 @@ case $case in
   show)
     w=$1 h=$2 dx=$3 dy=$4
     shift 4
-    xset r on
     start "${fast[@]}" "$@" "$prog"
     wait_window
     check_size "$w" "$h"
     check_title "$w" "$h"
     check_pixels "$dx" "$dy" "$w" "$h"
-    [ "$(auto_repeat)" = off ] || fail "keyboard auto-repeat is $(auto_repeat) while the window is open, expected off"
+    class=$(xprop -id "$wid" WM_CLASS)
+    [ "$class" = 'WM_CLASS(STRING) = "tixa", "Tixa"' ] || fail "class \"$class\", expected \"tixa\", \"Tixa\""
     stop
-    [ "$(auto_repeat)" = on ] || fail "keyboard auto-repeat is $(auto_repeat) after the end, expected on again"
     ;;
-  repeat_off)
-    xset r off
+  keyboard)
+    xset r "$1"
+    before=$(keyboard_settings)
+    [[ $before =~ "auto repeat:  $1 " ]] || fail "xset r $1 did not take: $before"
     start "${fast[@]}" "$prog"
     wait_window
-    stop
-    [ "$(auto_repeat)" = off ] || fail "auto-repeat was off before tixa ran and is $(auto_repeat) after"
-    xset r on
+    [ "$(keyboard_settings)" = "$before" ] ||
+      fail "keyboard settings changed while the window is open:"$'\n'"$before"$'\n'"now:"$'\n'"$(keyboard_settings)"
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+    pid=
+    [ "$(keyboard_settings)" = "$before" ] ||
+      fail "keyboard settings changed after SIGKILL:"$'\n'"$before"$'\n'"now:"$'\n'"$(keyboard_settings)"
     ;;
   same_mode)
     start "${fast[@]}" "$prog"
@@ -178,19 +260,21 @@ case $case in
     [ "$(tixa_windows)" -eq 1 ] || fail "$(tixa_windows) emulator windows, expected 1"
     stop
     ;;
-  close)
-    start "${fast[@]}" "$prog"
-    wait_window
-    "$check" close "$wid"
-    for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-    if kill -0 "$pid" 2>/dev/null; then
-      fail "tixa still runs 10 s after its window was asked to close"
-    else
-      wait "$pid"
-      rc=$?
-      pid=
-      [ $rc -eq 0 ] || fail "exit status $rc after the window was closed, expected 0"
+  ends)
+    how=$1 v=$2
+    start --fps=0 -v "$v" --screenshot=shot.png "$prog"
+    if [ "$v" -le 2000 ]; then
+      wait_window
+    else  # the close comes within the first frame
+      wait_open
+      [[ $(title) =~ FPS ]] && fail "title \"$(title)\": a frame of $v thousand instructions already ended"
+    fi
+    "$check" "$how" "$wid" || fail "window_check $how failed"
+    if wait_end 60 "window_check $how on its window (frames of $v thousand instructions)"; then
+      [ $rc -eq 0 ] || fail "exit status $rc after window_check $how, expected 0"
       expect_line "# Tixa # Window closed" 1
+      grep -h "X error" "$top/stdout" "$top/stderr" && fail "an X error was reported"
+      out=$("$check" png "$run/shot.png" 0 0 320 240) || { fail "screenshot"; echo "$out"; }
     fi
     ;;
   frames)
@@ -213,16 +297,43 @@ case $case in
     [ -e "$run/shot.png" ] && fail "a screenshot was written without a display mode"
     out=$("$check" vram "$run/vram.png") || { fail "VRAM picture"; echo "$out"; }
     ;;
+  flood_memory)
+    # freed memory used again at once, as without AddressSanitizer, whose quarantine holds it back
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0
+    start "${fast[@]}" "$prog"
+    wait_window
+    sleep 0.2
+    rss0=$(resident_kb)
+    "$check" flood "$wid" 300000 &
+    fpid=$!
+    max=$rss0
+    # the close request comes after every key event: tixa ends once it has read them all
+    while kill -0 "$fpid" 2>/dev/null; do
+      r=$(resident_kb)
+      [ -n "$r" ] && [ "$r" -gt "$max" ] && max=$r
+      sleep 0.05
+    done
+    wait "$fpid" || fail "window_check flood failed"
+    "$check" close "$wid"
+    for _ in $(seq 200); do
+      r=$(resident_kb)
+      [ -n "$r" ] && [ "$r" -gt "$max" ] && max=$r
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      fail "tixa still runs 10 s after its window was asked to close behind the key events"
+    else
+      wait "$pid"
+      pid=
+      expect_line "# Tixa # Window closed" 1
+    fi
+    [ $((max - rss0)) -lt 8192 ] || fail "resident memory grew from $rss0 kB to $max kB under the key flood"
+    ;;
   pad)
     start "${fast[@]}" "$prog"
     wait_window
-    expect_pad() {  # WORD: the program prints it within 10 s
-      for _ in $(seq 200); do
-        tail -n 1 "$top/stdout" | grep -qxF "pad $1" && return 0
-        sleep 0.05
-      done
-      fail "the program did not see the pad word $1 (last line: $(tail -n 1 "$top/stdout"))"
-    }
+    expect_focus
     expect_pad ffffffff
     for k in "x $1" "Left $2"; do
       set -- $k
@@ -231,6 +342,42 @@ case $case in
       "$check" key "$wid" release "$1" || fail "could not release $1"
       expect_pad ffffffff
     done
+    stop
+    ;;
+  pad_order)
+    start "${fast[@]}" "$prog"
+    wait_window
+    expect_pad ffffffff
+    "$check" key "$wid" press x press Left release x release Left || fail "could not press the keys"
+    expect_pad_words "ffffffff bfffffff bf7fffff ff7fffff ffffffff"
+    stop
+    ;;
+  hold)
+    xset r rate 250 30  # repeats 250 ms after the press, 30 a second
+    start "${fast[@]}" "$prog"
+    wait_window
+    expect_pad ffffffff
+    out=$("$check" hold x 700) || fail "window_check hold: $out"
+    expect_pad_words "ffffffff bfffffff ffffffff"
+    stop
+    ;;
+  flood_pad)
+    start --fps=0 -v 200 "$prog"
+    wait_window
+    expect_pad ffffffff
+    "$check" flood "$wid" 100000 || fail "window_check flood failed"
+    # the buffer has drained when the words stop changing; every key is up then
+    n=0
+    for _ in $(seq 200); do
+      m=$(wc -l <"$top/stdout")
+      [ "$m" -eq "$n" ] && break
+      n=$m
+      sleep 0.5
+    done
+    tail -n 1 "$top/stdout" | grep -qxF "pad ffffffff" || fail "a key is still down after the flood: $(tail -n 1 "$top/stdout")"
+    [ "$(grep -c '^pad ' "$top/stdout")" -gt 10 ] || fail "the flood hardly reached the pad: $(pad_words 20)"
+    "$check" key "$wid" press x press Left release x release Left || fail "could not press the keys"
+    expect_pad_words "bfffffff bf7fffff ff7fffff ffffffff" last
     stop
     ;;
   help)

@@ -6,17 +6,29 @@
 //   window_check png FILE DX DY W H   a --screenshot file shows that area
 //   window_check vram FILE            a --vram file holds the whole picture
 //   window_check close WINDOW         asks the window to close (WM_DELETE_WINDOW)
-//   window_check key WINDOW press|release KEYSYM
-//                                     gives WINDOW the keyboard focus and presses
-//                                     or releases the key (XTEST: a real key event)
+//   window_check destroy WINDOW       destroys the window from this connection
+//   window_check focus WINDOW         WINDOW has the keyboard focus
+//   window_check key WINDOW press|release KEYSYM [press|release KEYSYM...]
+//                                     presses or releases the keys one after the
+//                                     other (XTEST: real key events, to whichever
+//                                     window has the focus; the pointer is moved
+//                                     off WINDOW first)
+//   window_check hold KEYSYM MS       presses the key, holds it MS ms and
+//                                     releases it; then the same on a window of
+//                                     its own, which must see the server repeat it
+//   window_check flood WINDOW N       gives WINDOW the focus and sends N key
+//                                     events, presses and releases of the pad's
+//                                     keys and others, every key released at the end
 //
 // The displayed area is linear in VRAM: a row that passes x = 1023 goes on at
 // the start of the next line, and pixels past the last line are black.
 // Exit status 0 when everything matches, 1 with the first differences otherwise.
+#include <X11/XKBlib.h>
 #include <X11/XWDFile.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -163,13 +175,20 @@ int check_png(const char *file, long dx, long dy, int w, int h) {
 
 // ---- window manager --------------------------------------------------------------
 
-int close_window(const char *id) {
+Display *open_display() {
   Display *d = XOpenDisplay(nullptr);
   if (!d) fail("cannot open the display");
+  return d;
+}
+
+Window window_of(const char *id) { return strtoul(id, nullptr, 0); }
+
+int close_window(const char *id) {
+  Display *d = open_display();
   XEvent ev;
   memset(&ev, 0, sizeof ev);
   ev.xclient.type = ClientMessage;
-  ev.xclient.window = strtoul(id, nullptr, 0);
+  ev.xclient.window = window_of(id);
   ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
   ev.xclient.format = 32;
   ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
@@ -180,16 +199,112 @@ int close_window(const char *id) {
   return 0;
 }
 
-int key(const char *id, const std::string &how, const char *name) {
-  Display *d = XOpenDisplay(nullptr);
-  if (!d) fail("cannot open the display");
+int destroy_window(const char *id) {
+  Display *d = open_display();
+  XDestroyWindow(d, window_of(id));
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
+int has_focus(const char *id) {
+  Display *d = open_display();
+  Window focus;
+  int revert;
+  XGetInputFocus(d, &focus, &revert);
+  XCloseDisplay(d);
+  if (focus == window_of(id)) return 0;
+  printf("the keyboard focus is on %#lx, not on the window %s\n", focus, id);
+  return 1;
+}
+
+// A display with the test extension, and the key code of a keysym's name.
+Display *xtest_display() {
+  Display *d = open_display();
   int event, error, major, minor;
   if (!XTestQueryExtension(d, &event, &error, &major, &minor)) fail("the X server has no XTEST extension");
+  return d;
+}
+
+KeyCode code_of(Display *d, const char *name) {
   KeySym sym = XStringToKeysym(name);
   KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
   if (!code) fail(std::string("no key for the keysym ") + name);
-  XSetInputFocus(d, strtoul(id, nullptr, 0), RevertToPointerRoot, CurrentTime);
-  XTestFakeKeyEvent(d, code, how == "press", CurrentTime);
+  return code;
+}
+
+int keys(const char *id, int n, char **how_name) {
+  Display *d = xtest_display();
+  Window w = window_of(id);
+  XWindowAttributes wa;
+  if (!XGetWindowAttributes(d, w, &wa)) fail(std::string("no window ") + id);
+  // the far corner of the screen: a key cannot reach the window by the pointer
+  XWarpPointer(d, None, wa.root, 0, 0, 0, 0, WidthOfScreen(wa.screen) - 1, HeightOfScreen(wa.screen) - 1);
+  for (int i = 0; i + 1 < n; i += 2) {
+    std::string how = how_name[i];
+    if (how != "press" && how != "release") fail("press or release expected, not " + how);
+    XTestFakeKeyEvent(d, code_of(d, how_name[i + 1]), how == "press", CurrentTime);
+  }
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
+void hold_key(Display *d, KeyCode code, int ms) {
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XSync(d, False);
+  usleep(static_cast<useconds_t>(ms) * 1000);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  XSync(d, False);
+}
+
+// The hold on whichever window has the focus, then on a window of this
+// connection, which counts the presses: at least 3 show that the server
+// repeats a key held that long, so that the first hold tested something.
+int hold(const char *name, int ms) {
+  Display *d = xtest_display();
+  KeyCode code = code_of(d, name);
+  hold_key(d, code, ms);
+
+  Bool marked = False;
+  XkbSetDetectableAutoRepeat(d, True, &marked);
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 64, 0, 0, 0);
+  XSelectInput(d, w, KeyPressMask | KeyReleaseMask | ExposureMask);
+  XMapRaised(d, w);
+  XEvent ev;
+  XWindowEvent(d, w, ExposureMask, &ev);  // mapped: it may take the focus
+  XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+  XSync(d, False);
+  hold_key(d, code, ms);
+  int presses = 0, releases = 0;
+  while (XCheckWindowEvent(d, w, KeyPressMask | KeyReleaseMask, &ev))
+    (ev.type == KeyPress ? presses : releases)++;
+  XCloseDisplay(d);
+  if (marked && presses >= 3 && releases == 1) return 0;
+  printf(
+      "a key held %d ms on a window of the test: %d presses, %d releases (repeats %s); "
+      "expected the server to repeat it\n",
+      ms, presses, releases, marked ? "marked" : "not marked");
+  return 3;
+}
+
+int flood(const char *id, long n) {
+  Display *d = xtest_display();
+  static const char *const names[] = {"x", "Left", "space", "a", "Up", "s", "Return", "z", "1", "Down"};
+  const int k = sizeof names / sizeof names[0];
+  KeyCode codes[k];
+  for (int i = 0; i < k; i++) codes[i] = code_of(d, names[i]);
+  XSetInputFocus(d, window_of(id), RevertToPointerRoot, CurrentTime);
+  bool down[k] = {};
+  for (long i = 0; i < n; i++) {
+    // a walk over the keys that holds several at a time: press i, release i - 3
+    int p = static_cast<int>(i / 2 % k), r = (p + k - 3) % k, c = i % 2 ? r : p;
+    down[c] = !down[c];
+    XTestFakeKeyEvent(d, codes[c], down[c], CurrentTime);
+    if (i % 1024 == 0) XSync(d, False);
+  }
+  for (int c = 0; c < k; c++)
+    if (down[c]) XTestFakeKeyEvent(d, codes[c], False, CurrentTime);
   XSync(d, False);
   XCloseDisplay(d);
   return 0;
@@ -206,10 +321,13 @@ int main(int argc, char **argv) {
   }
   if (cmd == "vram" && argc == 3) return check_png(argv[2], 0, 0, 1024, 512);
   if (cmd == "close" && argc == 3) return close_window(argv[2]);
-  if (cmd == "key" && argc == 5 && (std::string(argv[3]) == "press" || std::string(argv[3]) == "release"))
-    return key(argv[2], argv[3], argv[4]);
+  if (cmd == "destroy" && argc == 3) return destroy_window(argv[2]);
+  if (cmd == "focus" && argc == 3) return has_focus(argv[2]);
+  if (cmd == "key" && argc >= 5 && argc % 2 == 1) return keys(argv[2], argc - 3, argv + 3);
+  if (cmd == "hold" && argc == 4) return hold(argv[2], atoi(argv[3]));
+  if (cmd == "flood" && argc == 4) return flood(argv[2], atol(argv[3]));
   fprintf(stderr,
-          "usage: window_check xwd|png FILE DX DY W H | vram FILE | close WINDOW | key WINDOW press|release "
-          "KEYSYM\n");
+          "usage: window_check xwd|png FILE DX DY W H | vram FILE | close|destroy|focus WINDOW | key WINDOW "
+          "press|release KEYSYM... | hold KEYSYM MS | flood WINDOW N\n");
   return 2;
 }

@@ -1,8 +1,9 @@
 // The window itself, against the X server named by DISPLAY (with_xvfb.sh
 // starts one per depth): display modes, the title, the conversion of glbuf
-// to the screen's depth, the displayed area's wrap and end, the window
-// manager's close request, keyboard auto-repeat, key events, and the run
-// without a display.
+// to the screen's depth, the displayed area's wrap and end, the keyboard
+// focus, the server's keyboard settings, key events and their buffer, the
+// window manager's close request and another client's destroy, between
+// frames and within one (stop_point), exposures, and the run without a display.
 
 // clang-format off
 #include "testing.h"  // first: Xlib defines macros (None, Bool) that GoogleTest uses as names
@@ -10,16 +11,21 @@
 #include "drawing/window.h"
 
 #include <GL/gl.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "drawing/display.h"
 #include "drawing/drawing.h"
 #include "drawing/vram.h"
+#include "driver/quit.h"
 #include "gpu/gpu.h"
 
 namespace {
@@ -231,29 +237,68 @@ TEST_F(Presentation, FrameShowsGlDrawing) {
   EXPECT_EQ(0ul, shown(31, 20));
 }
 
-TEST_F(Presentation, AutoRepeatIsOffWhileTheWindowIsOpenAndRestoredAfter) {
-  for (bool before : {true, false}) {
-    SCOPED_TRACE(before ? "auto-repeat on before" : "auto-repeat off before");
-    machine_reset();  // (puts back what an earlier window found)
+// What another client sees of the server's keyboard: auto-repeat, the keys
+// that repeat, the click, the bell, the LEDs, the repeat delay and interval.
+std::string keyboard_settings(Display *d) {
+  XKeyboardState ks;
+  XGetKeyboardControl(d, &ks);
+  unsigned delay = 0, interval = 0;
+  XkbGetAutoRepeatRate(d, XkbUseCoreKbd, &delay, &interval);
+  std::string text = "auto-repeat " + std::to_string(ks.global_auto_repeat) + ", click " +
+                     std::to_string(ks.key_click_percent) + ", bell " + std::to_string(ks.bell_percent) +
+                     " " + std::to_string(ks.bell_pitch) + " " + std::to_string(ks.bell_duration) +
+                     ", LEDs " + std::to_string(ks.led_mask) + ", delay " + std::to_string(delay) +
+                     ", interval " + std::to_string(interval) + ", keys ";
+  for (char byte : ks.auto_repeats) text += hex(static_cast<uint8_t>(byte)).substr(8);
+  return text;
+}
+
+TEST_F(Presentation, TheServersKeyboardSettingsAreLeftAlone) {
+  for (bool repeat : {true, false}) {
+    SCOPED_TRACE(repeat ? "auto-repeat on" : "auto-repeat off");
     Display *d = XOpenDisplay(nullptr);
     ASSERT_NE(nullptr, d);
-    before ? XAutoRepeatOn(d) : XAutoRepeatOff(d);
+    repeat ? XAutoRepeatOn(d) : XAutoRepeatOff(d);
     XSync(d, False);
-    auto repeat = [d] {
-      XKeyboardState ks;
-      XGetKeyboardControl(d, &ks);
-      return ks.global_auto_repeat == AutoRepeatModeOn;
-    };
+    const std::string before = keyboard_settings(d);
     initscreen(0x01);
     XSync(Dsp, False);
-    EXPECT_FALSE(repeat()) << "the window switches auto-repeat off";
+    EXPECT_EQ(before, keyboard_settings(d)) << "while the window is open";
     initscreen(0x25);  // a new window on a new connection
     XSync(Dsp, False);
-    EXPECT_FALSE(repeat());
+    EXPECT_EQ(before, keyboard_settings(d)) << "after a second window";
     finish_display();
-    EXPECT_EQ(before, repeat()) << "the state before the first window comes back at the end";
+    EXPECT_EQ(before, keyboard_settings(d)) << "at the end";
+    machine_reset();
+    EXPECT_EQ(before, keyboard_settings(d)) << "after the window closed";
     XAutoRepeatOn(d);
     XCloseDisplay(d);
+  }
+}
+
+// ICCCM: a window manager owns WM_S<screen>; without one nobody else gives
+// the window the keyboard, so it takes it.
+TEST_F(Presentation, TheWindowTakesTheFocusWhenNoWindowManagerRuns) {
+  for (bool manager : {false, true}) {
+    SCOPED_TRACE(manager ? "a window manager runs" : "no window manager");
+    Display *d = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, d);
+    Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    if (manager) XSetSelectionOwner(d, XInternAtom(d, "WM_S0", False), owner, CurrentTime);
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    initscreen(0x01);
+    ASSERT_NE(nullptr, Dsp);
+    XSync(Dsp, False);
+    Window focus;
+    int revert;
+    XGetInputFocus(d, &focus, &revert);
+    if (manager)
+      EXPECT_EQ(static_cast<Window>(PointerRoot), focus) << "the window manager gives the focus";
+    else
+      EXPECT_EQ(Wnd, focus) << "the window has the keyboard focus";
+    machine_reset();
+    XCloseDisplay(d);  // gives up the selection
   }
 }
 
@@ -289,6 +334,148 @@ TEST_F(Presentation, KeyEventsAreTakenOneAtATime) {
   XCloseDisplay(d);
 }
 
+// A key event as "+0078" for a press of x, "-ff51" for a release of Left.
+std::string event_name(bool press, uint32_t sym) {
+  char text[8];
+  snprintf(text, sizeof text, "%c%04x", press ? '+' : '-', sym & 0xffff);
+  return text;
+}
+
+// Key events sent to the window by another client.
+class Keys : public Presentation {
+ protected:
+  void SetUp() override {
+    Presentation::SetUp();
+    initscreen(0x01);
+    ASSERT_NE(nullptr, Dsp);
+    sender_ = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, sender_);
+  }
+  void TearDown() override {
+    if (sender_) XCloseDisplay(sender_);
+    Presentation::TearDown();
+  }
+
+  void send(bool press, KeySym sym) {
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xkey.type = press ? KeyPress : KeyRelease;
+    ev.xkey.display = sender_;
+    ev.xkey.window = Wnd;
+    ev.xkey.root = DefaultRootWindow(sender_);
+    ev.xkey.keycode = XKeysymToKeycode(sender_, sym);
+    ev.xkey.same_screen = True;
+    XSendEvent(sender_, Wnd, False, press ? KeyPressMask : KeyReleaseMask, &ev);
+  }
+
+  // What was sent is in the window's connection.
+  void arrive() {
+    XSync(sender_, False);
+    XSync(Dsp, False);
+  }
+
+  // Every event the pad can take now (event_name).
+  static std::vector<std::string> taken() {
+    std::vector<std::string> events;
+    uint32_t sym;
+    for (int e; (e = window_key(&sym)) != 0;) events.push_back(event_name(e == 1, sym));
+    return events;
+  }
+
+  Display *sender_ = nullptr;
+};
+
+struct Event {
+  bool press;
+  KeySym sym;
+};
+
+// n events turning keys over, several down at a time (each a real change:
+// a press of a key that is up or a release of one that is down); x and Left
+// end down, every other key up.
+std::vector<Event> walk(int n) {
+  const KeySym keys[] = {XK_x, XK_Left, XK_space, XK_a, XK_Up, XK_s, XK_Return, XK_z, XK_1, XK_Down};
+  const int k = sizeof keys / sizeof keys[0];
+  bool down[k] = {};
+  std::vector<Event> events;
+  for (int i = 0; i < n; i++) {
+    int p = i / 2 % k, c = i % 2 ? (p + k - 3) % k : p;
+    down[c] = !down[c];
+    events.push_back({down[c], keys[c]});
+  }
+  for (int c = 0; c < k; c++)
+    if (down[c] != (c < 2)) events.push_back({c < 2, keys[c]});
+  return events;
+}
+
+// b goes down and the pad takes that; then come b's release, the walk over
+// other keys and a press of c. A full buffer must not drop the release of b.
+TEST_F(Keys, AFullBufferKeepsTheLastEventOfEachKeyInTheirOrder) {
+  for (int n : {100, 248, 3000}) {  // 248: 256 events in all, a full buffer
+    SCOPED_TRACE(std::to_string(n) + " events");
+    machine_reset();  // every key up
+    initscreen(0x01);
+    send(true, XK_b);
+    arrive();
+    redrawframe();
+    ASSERT_EQ(std::vector<std::string>{"+0062"}, taken());
+    std::vector<Event> events = walk(n);
+    events.insert(events.begin(), Event{false, XK_b});
+    events.push_back(Event{true, XK_c});
+    for (const Event &e : events) send(e.press, e.sym);
+    arrive();
+    redrawframe();
+    const std::vector<std::string> got = taken();
+    std::vector<std::string> sent;
+    for (const Event &e : events) sent.push_back(event_name(e.press, static_cast<uint32_t>(e.sym)));
+    if (n < 3000) {
+      ASSERT_EQ(n == 248 ? 256u : 104u, sent.size());
+      EXPECT_EQ(sent, got) << "all of them fit: each one, in order";
+      continue;
+    }
+    EXPECT_LE(got.size(), 256u);
+    // in the order they were sent, and the last one of each key among them
+    size_t at = 0;
+    for (const std::string &g : got) {
+      while (at < sent.size() && sent[at] != g) at++;
+      EXPECT_LT(at, sent.size()) << g << " out of order";
+      at++;
+    }
+    std::map<std::string, std::string> last_sent, last_got;
+    for (const std::string &e : sent) last_sent[e.substr(1)] = e;
+    for (const std::string &e : got) last_got[e.substr(1)] = e;
+    EXPECT_EQ(12u, last_sent.size());
+    EXPECT_EQ(last_sent, last_got) << "each key ends as it was left: x, Left and c down, b and the others up";
+  }
+}
+
+TEST_F(Keys, APressOfAKeyThatIsDownAndAReleaseOfOneThatIsUpAreDropped) {
+  send(false, XK_x);  // up
+  send(true, XK_x);
+  send(true, XK_x);  // repeats of a held key
+  send(true, XK_x);
+  send(true, XK_Left);
+  send(false, XK_x);
+  send(false, XK_x);
+  send(true, XK_x);
+  arrive();
+  redrawframe();
+  EXPECT_EQ((std::vector<std::string>{"+0078", "+ff51", "-0078", "+0078"}), taken());
+}
+
+TEST_F(Keys, EventsTakenWithinAFrameWaitForItsEnd) {
+  send(true, XK_x);
+  arrive();
+  usleep(20000);  // past the stop points' interval
+  stop_point();
+  EXPECT_EQ(0, XQLength(Dsp)) << "the stop point took the event from Xlib's queue";
+  EXPECT_TRUE(taken().empty()) << "an event of this frame is for the next";
+  send(false, XK_x);
+  arrive();
+  redrawframe();
+  EXPECT_EQ((std::vector<std::string>{"+0078", "-0078"}), taken());
+}
+
 TEST_F(Presentation, CloseRequestEndsTheRunWithStatusZero) {
   EXPECT_QUITS(
       {
@@ -316,6 +503,72 @@ TEST_F(Presentation, CloseRequestEndsTheRunWithStatusZero) {
         printf("still running\n");
       },
       QUIT_DONE, exactly("# Tixa # Window closed\n"));
+}
+
+// The window manager's close request or another client's XDestroyWindow (as
+// xdotool windowclose does), seen at the frame's end or at a stop point
+// within the frame: the run ends with status 0 and the close message alone,
+// even when a request went to the destroyed window before the news came.
+TEST_F(Presentation, CloseOrDestroyEndsTheRunAtAFramesEndOrWithinAFrame) {
+  for (bool destroy : {false, true})
+    for (bool within : {false, true}) {
+      SCOPED_TRACE(std::string(destroy ? "destroyed" : "closed") +
+                   (within ? " within a frame" : " at its end"));
+      EXPECT_QUITS(
+          {
+            initscreen(0x01);
+            redrawframe();
+            Display *d = XOpenDisplay(nullptr);
+            if (destroy) {
+              XDestroyWindow(d, Wnd);
+            } else {
+              XEvent ev;
+              memset(&ev, 0, sizeof ev);
+              ev.xclient.type = ClientMessage;
+              ev.xclient.window = Wnd;
+              ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+              ev.xclient.format = 32;
+              ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+              XSendEvent(d, Wnd, False, NoEventMask, &ev);
+            }
+            XSync(d, False);
+            XStoreName(Dsp, Wnd, "late");  // after a destroy, an X error
+            XSync(Dsp, False);
+            if (within) {
+              usleep(20000);  // past the stop points' interval
+              stop_point();
+            } else {
+              redrawframe();
+            }
+            printf("still running\n");
+          },
+          QUIT_DONE, exactly("# Tixa # Window closed\n"));
+    }
+}
+
+// Another client's window over ours and away again: within a long frame the
+// exposed part gets the last presented frame again.
+TEST_F(Presentation, AnExposureWithinAFrameGetsTheLastFrameAgain) {
+  put(10, 10, rgba(0xf8, 0x80, 0x08, 0));
+  initscreen(0x01);
+  redrawframe();
+  ASSERT_EQ(screen_pixel(0xf8, 0x80, 0x08), shown(10, 10));
+  Display *d = XOpenDisplay(nullptr);
+  Window cover = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 64, 64, 0, 0, WhitePixel(d, 0));
+  XSelectInput(d, cover, ExposureMask);
+  XMapRaised(d, cover);
+  XEvent ev;
+  XWindowEvent(d, cover, ExposureMask, &ev);  // mapped over ours
+  XUnmapWindow(d, cover);
+  XSync(d, False);
+  XSync(Dsp, False);
+  ASSERT_EQ(0ul, shown(10, 10)) << "the server cleared the exposed part to the background (no backing store)";
+  usleep(20000);
+  stop_point();
+  XSync(Dsp, False);
+  EXPECT_EQ(screen_pixel(0xf8, 0x80, 0x08), shown(10, 10)) << "the last frame put again";
+  EXPECT_EQ(0, XQLength(Dsp));
+  XCloseDisplay(d);
 }
 
 TEST_F(Presentation, WithoutADisplayTheRunGoesOnWithoutAWindow) {
