@@ -7,14 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-// gcc says __SANITIZE_ADDRESS__ under AddressSanitizer, clang __has_feature
-#if defined(__SANITIZE_ADDRESS__)
-#define TIXA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TIXA_ASAN 1
-#endif
-#endif
+
+#include "driver/asan.h"
 #ifdef TIXA_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif

@@ -12,14 +12,8 @@
 #include <exception>
 #include <initializer_list>
 #include <new>
-// gcc says __SANITIZE_ADDRESS__ under AddressSanitizer, clang __has_feature
-#if defined(__SANITIZE_ADDRESS__)
-#define TIXA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TIXA_ASAN 1
-#endif
-#endif
+
+#include "driver/asan.h"
 
 volatile int stop_requested;
 void (*stop_poll)();

@@ -30,6 +30,18 @@
 
 namespace {
 
+// What a window manager sends when the user closes the window.
+void send_close_request(Display *d) {
+  XEvent ev;
+  memset(&ev, 0, sizeof ev);
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = Wnd;
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, Wnd, False, NoEventMask, &ev);
+}
+
 uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
 
 class Presentation : public Machine {
@@ -490,13 +502,7 @@ TEST_F(Presentation, CloseRequestEndsTheRunWithStatusZero) {
         XSync(d, False);
         XSync(Dsp, False);
         redrawframe();
-        memset(&ev, 0, sizeof ev);
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = Wnd;
-        ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-        XSendEvent(d, Wnd, False, NoEventMask, &ev);
+        send_close_request(d);
         XSync(d, False);
         XSync(Dsp, False);
         redrawframe();
@@ -522,14 +528,7 @@ TEST_F(Presentation, CloseOrDestroyEndsTheRunAtAFramesEndOrWithinAFrame) {
             if (destroy) {
               XDestroyWindow(d, Wnd);
             } else {
-              XEvent ev;
-              memset(&ev, 0, sizeof ev);
-              ev.xclient.type = ClientMessage;
-              ev.xclient.window = Wnd;
-              ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-              ev.xclient.format = 32;
-              ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-              XSendEvent(d, Wnd, False, NoEventMask, &ev);
+              send_close_request(d);
             }
             XSync(d, False);
             XStoreName(Dsp, Wnd, "late");  // after a destroy, an X error
