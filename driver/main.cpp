@@ -23,8 +23,9 @@
 #ifndef TIXA_VERSION
 #error "TIXA_VERSION (the program's version) comes from the build"
 #endif
-#ifndef TIXA_INSTALLED_BIOS
-#error "TIXA_INSTALLED_BIOS (where an installation keeps our firmware) comes from the build"
+#if !defined(TIXA_INSTALLED_BIOS) || !defined(TIXA_RELATIVE_BIOS)
+#error \
+    "TIXA_INSTALLED_BIOS and TIXA_RELATIVE_BIOS (where an installation keeps our firmware, and that from the executable's folder) come from the build"
 #endif
 
 // One line on standard error (reasons, hints), after what standard output
@@ -115,7 +116,7 @@ static const char usage[] =
     "  --help, -h         print this text\n"
     "  --version          print the version\n"
     "Without --bios, the firmware is the file \"bios\" in the working directory, or else\n"
-    "ours beside the tixa executable or at " TIXA_INSTALLED_BIOS ".\n";
+    "ours beside the tixa executable, at " TIXA_RELATIVE_BIOS " from it, or at " TIXA_INSTALLED_BIOS ".\n";
 
 static const char *bios_file;  // --bios
 static const char *screenshot_file, *vram_file;
@@ -250,9 +251,11 @@ static bool try_firmware(const std::string &path, const char *where) {
 static bool load_firmware() {
   if (bios_file) return firmware_found = try_firmware(bios_file, "");
   std::string beside = executable_dir();
-  firmware_found = try_firmware("bios", "") ||
-                   (!beside.empty() && try_firmware(beside + "bios", "beside the executable")) ||
-                   try_firmware(TIXA_INSTALLED_BIOS, "where Tixa is installed");
+  firmware_found =
+      try_firmware("bios", "") ||
+      (!beside.empty() && try_firmware(beside + "bios", "beside the executable")) ||
+      (!beside.empty() && try_firmware(beside + TIXA_RELATIVE_BIOS, "where Tixa is installed")) ||
+      try_firmware(TIXA_INSTALLED_BIOS, "where Tixa is installed");
   return firmware_found;
 }
 

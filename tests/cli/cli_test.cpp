@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
 // From the build (tests/cli/CMakeLists.txt).
-const std::string TIXA = TIXA_BINARY, FIRMWARE = OUR_FIRMWARE, GUEST = GUEST_DIR, INSTALLED = INSTALLED_BIOS;
+const std::string TIXA = TIXA_BINARY, FIRMWARE = OUR_FIRMWARE, GUEST = GUEST_DIR, INSTALLED = INSTALLED_BIOS,
+                  RELATIVE = RELATIVE_BIOS;
 
 constexpr int TIME_LIMIT_SECONDS = 20;  // a run that waits (on a FIFO, a frame of no instructions) fails
 
@@ -62,10 +63,10 @@ std::string quoted(const std::string &a) {
   return q + "'";
 }
 
-// Replaces {BIN} (the directory of the copy of tixa), {INSTALLED} and {VERSION}.
+// Replaces {BIN} (the directory of the copy of tixa), {RELATIVE}, {INSTALLED} and {VERSION}.
 std::string expand(std::string text, const std::string &bin) {
   const std::pair<std::string, std::string> names[] = {
-      {"{BIN}", bin}, {"{INSTALLED}", INSTALLED}, {"{VERSION}", TIXA_VERSION}};
+      {"{BIN}", bin}, {"{RELATIVE}", RELATIVE}, {"{INSTALLED}", INSTALLED}, {"{VERSION}", TIXA_VERSION}};
   for (const auto &[key, value] : names)
     for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
   return text;
@@ -83,6 +84,7 @@ struct Case {
   //   "lock NAME"         mode 000 for NAME made before
   //   "tixa alone"        run a copy of tixa from a directory of its own ({BIN})
   //   "tixa beside FROM"  the same with FROM as the "bios" beside it
+  //   "tixa installed FROM"  the same with FROM where an installation keeps it ({RELATIVE} from {BIN})
   //   anything else       that file of the guest programs' folder
   Strings setup;
   Strings args;
@@ -149,6 +151,11 @@ class Tixa : public ::testing::Test {
       if (name == "beside") {
         words >> from;
         fs::copy_file(guest_file(from), top / "bin" / "bios");
+      } else if (name == "installed") {  // as an installation keeps it, relative to the executable
+        words >> from;
+        fs::path bios = top / "bin" / RELATIVE;
+        fs::create_directories(bios.parent_path());
+        fs::copy_file(guest_file(from), bios);
       }
     } else {
       fs::copy_file(fs::path(GUEST) / verb, run_dir / fs::path(verb).filename());
@@ -293,6 +300,18 @@ const Case files[] = {
      HELLO,
      "tixa: using the firmware beside the executable: {BIN}/bios\n"},
     {"bios_here_first", {"tixa beside boot_stuck3.bin", "bios", "hello.exe"}, {"hello.exe"}, 0, HELLO, ""},
+    {"bios_installed_beside_the_bin",
+     {"tixa installed firmware", "hello.exe"},
+     {"hello.exe"},
+     0,
+     HELLO,
+     "tixa: using the firmware where Tixa is installed: {BIN}/{RELATIVE}\n"},
+    {"bios_beside_before_installed",
+     {"tixa installed boot_stuck3.bin", "copy ../bin/bios firmware", "hello.exe"},
+     {"hello.exe"},
+     0,
+     HELLO,
+     "tixa: using the firmware beside the executable: {BIN}/bios\n"},
     {"bios_nowhere",
      {"tixa alone", "hello.exe"},
      {"hello.exe"},
@@ -300,6 +319,7 @@ const Case files[] = {
      NO_BIOS,
      "tixa: bios: no such file\n"
      "tixa: {BIN}/bios: no such file\n"
+     "tixa: {BIN}/{RELATIVE}: no such file\n"
      "tixa: {INSTALLED}: no such file\n"
      "tixa: no firmware image found: name one with --bios=FILE\n",
      NOT_INSTALLED},
@@ -310,6 +330,7 @@ const Case files[] = {
      NO_BIOS,
      "tixa: bios/ is a directory, not a firmware image\n"
      "tixa: {BIN}/bios: no such file\n"
+     "tixa: {BIN}/{RELATIVE}: no such file\n"
      "tixa: {INSTALLED}: no such file\n"
      "tixa: no firmware image found: name one with --bios=FILE\n",
      NOT_INSTALLED},
