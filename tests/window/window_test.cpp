@@ -503,7 +503,7 @@ TEST_F(Presentation, CloseRequestEndsTheRunWithStatusZero) {
         XSync(Dsp, False);
         redrawframe();
         send_close_request(d);
-        XSync(d, False);
+        XCloseDisplay(d);  // flushes the request
         XSync(Dsp, False);
         redrawframe();
         printf("still running\n");
@@ -530,7 +530,7 @@ TEST_F(Presentation, CloseOrDestroyEndsTheRunAtAFramesEndOrWithinAFrame) {
             } else {
               send_close_request(d);
             }
-            XSync(d, False);
+            XCloseDisplay(d);              // flushes the request
             XStoreName(Dsp, Wnd, "late");  // after a destroy, an X error
             XSync(Dsp, False);
             if (within) {
