@@ -36,8 +36,8 @@
 #   CONSOLE_RUNTIME_LIBS, CONSOLE_RUNTIME_LICENSES                       the runtime (cmake/runtime.cmake)
 #   CONSOLE_CFLAGS, CONSOLE_NOLIBC_CFLAGS, CONSOLE_LDFLAGS, CONSOLE_LINK_LIBS, CONSOLE_NOLIBC_LINK_LIBS
 #                              how a program is compiled and linked with and without the C library
-#   CONSOLE_SDK_TARGETS        the targets that build all of them: console_sdk, console_syscalls,
-#                              console_newlib, console_runtime
+#   CONSOLE_SDK_TARGETS        the targets that build all of them: sdk_libs, sdk_syscalls,
+#                              sdk_newlib, sdk_runtime
 # The runtime and newlib are built once per cache entry, keyed by their
 # sources, the compiler and the flags, in TIXA_CONSOLE_CACHE (default
 # ${CMAKE_BINARY_DIR}/console-cache); build trees given the same directory
@@ -127,7 +127,7 @@ set(CONSOLE_BIOSC_LIBS ${lib}/libbiosc.a)
 set(CONSOLE_SYSCALLS_LIBS ${lib}/libconsolesys.a)
 set(CONSOLE_LINK_LIBS ${CONSOLE_SDK_LIBS} ${CONSOLE_SYSCALLS_LIBS} ${CONSOLE_LIBC_LIBS} ${CONSOLE_RUNTIME_LIBS})
 set(CONSOLE_NOLIBC_LINK_LIBS ${CONSOLE_SDK_LIBS} ${CONSOLE_BIOSC_LIBS} ${CONSOLE_RUNTIME_LIBS})
-set(CONSOLE_SDK_TARGETS console_sdk console_syscalls console_newlib console_runtime)
+set(CONSOLE_SDK_TARGETS sdk_libs sdk_syscalls sdk_newlib sdk_runtime)
 
 # console_compile(objects_var objdir flags_var [DEPENDS target...] SOURCES src...):
 # one object per source, objdir/name.o, with the flags in flags_var.
@@ -161,7 +161,7 @@ function(console_archive archive)
     VERBATIM)
 endfunction()
 
-if(NOT TARGET console_sdk)  # the rules once, in the first directory that includes this file
+if(NOT TARGET sdk_libs)  # the rules once, in the first directory that includes this file
   file(GLOB sources CONFIGURE_DEPENDS ${CONSOLE_SDK_DIR}/*.c ${CONSOLE_SDK_DIR}/*.S)
   list(REMOVE_ITEM sources ${CONSOLE_SDK_DIR}/crt0.S ${CONSOLE_SDK_DIR}/bioslibc.S ${CONSOLE_SDK_DIR}/syscalls.c)
   set(objdir ${CMAKE_BINARY_DIR}/sdk/obj)
@@ -172,10 +172,10 @@ if(NOT TARGET console_sdk)  # the rules once, in the first directory that includ
   console_archive(${CONSOLE_SDK_LIBS} ${objects})
   console_compile(objects ${objdir} CONSOLE_NOLIBC_CFLAGS SOURCES ${CONSOLE_SDK_DIR}/bioslibc.S)
   console_archive(${CONSOLE_BIOSC_LIBS} ${objects})
-  add_custom_target(console_sdk ALL DEPENDS ${CONSOLE_CRT0} ${CONSOLE_SDK_LIBS} ${CONSOLE_BIOSC_LIBS})
-  console_compile(objects ${objdir} CONSOLE_CFLAGS DEPENDS console_newlib SOURCES ${CONSOLE_SDK_DIR}/syscalls.c)
+  add_custom_target(sdk_libs ALL DEPENDS ${CONSOLE_CRT0} ${CONSOLE_SDK_LIBS} ${CONSOLE_BIOSC_LIBS})
+  console_compile(objects ${objdir} CONSOLE_CFLAGS DEPENDS sdk_newlib SOURCES ${CONSOLE_SDK_DIR}/syscalls.c)
   console_archive(${CONSOLE_SYSCALLS_LIBS} ${objects})
-  add_custom_target(console_syscalls ALL DEPENDS ${CONSOLE_SYSCALLS_LIBS})
+  add_custom_target(sdk_syscalls ALL DEPENDS ${CONSOLE_SYSCALLS_LIBS})
 endif()
 
 function(add_console_program name)
@@ -191,11 +191,11 @@ function(add_console_program name)
   if(opt_NOLIBC)
     set(flags CONSOLE_NOLIBC_CFLAGS)
     set(libs ${CONSOLE_NOLIBC_LINK_LIBS})
-    set(needs console_sdk console_runtime)
+    set(needs sdk_libs sdk_runtime)
   else()
     set(flags CONSOLE_CFLAGS)
     set(libs ${CONSOLE_LINK_LIBS})
-    set(needs console_sdk console_syscalls console_newlib console_runtime)
+    set(needs sdk_libs sdk_syscalls sdk_newlib sdk_runtime)
   endif()
   console_compile(objects ${objdir} ${flags} DEPENDS ${needs} SOURCES ${sources})
   string(REPLACE ";" "|" forbidden "${CONSOLE_CC_LIBRARY_DIRS}")
@@ -260,6 +260,7 @@ endif()
 # line, up to and including the emulator's exit message. With HOST, the
 # program's own lines (up to the exit message, which must come) are compared
 # with what the host program HOST prints.
+cmake_policy(VERSION 3.20)
 if(NOT EXISTS ${BIOS})
   message("no firmware image at ${BIOS}: test skipped")
   return()
@@ -307,10 +308,19 @@ if(HOST)
     string(SUBSTRING "${printed}" 0 ${n} printed)
   endif()
   if(NOT printed STREQUAL expected)  # line by line: the first ten that differ
-    string(REPLACE ";" "\\;" e "${expected}")
-    string(REPLACE ";" "\\;" g "${printed}")
-    string(REPLACE "\n" ";" e "${e}")
-    string(REPLACE "\n" ";" g "${g}")
+    string(ASCII 1 lb)  # CMake lists do not split inside [ ]: brackets stand aside while they are lists
+    string(ASCII 2 rb)
+    foreach(v e g)
+      if(v STREQUAL "e")
+        set(text "${expected}")
+      else()
+        set(text "${printed}")
+      endif()
+      string(REPLACE "[" "${lb}" text "${text}")
+      string(REPLACE "]" "${rb}" text "${text}")
+      string(REPLACE ";" "\\;" text "${text}")
+      string(REPLACE "\n" ";" ${v} "${text}")
+    endforeach()
     list(LENGTH e ne)
     list(LENGTH g ng)
     set(shown 0)
@@ -324,6 +334,10 @@ if(HOST)
         set(got "(nothing)")
       endif()
       if(NOT want STREQUAL got AND shown LESS 10)
+        foreach(v want got)
+          string(REPLACE "${lb}" "[" ${v} "${${v}}")
+          string(REPLACE "${rb}" "]" ${v} "${${v}}")
+        endforeach()
         string(APPEND failed "line ${line}: expected (host) \"${want}\"\n         got (console) \"${got}\"\n")
         math(EXPR shown "${shown} + 1")
       endif()

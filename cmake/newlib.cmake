@@ -12,7 +12,7 @@
 #   CONSOLE_LIBC_INCLUDE_DIRS  ${CMAKE_BINARY_DIR}/sdk/include: newlib's headers as it installs them
 #   CONSOLE_LIBC_LICENSES      newlib's COPYING.NEWLIB, in ${CMAKE_BINARY_DIR}/sdk/share/licenses/newlib
 #   CONSOLE_NEWLIB_CFLAGS      what newlib is compiled with
-#   target console_newlib      builds them
+#   target sdk_newlib         builds them
 # newlib is built once in a cache entry (console_cache_entry: keyed by the
 # tarball, the compiler, the flags and this file) and copied to sdk/. The
 # build takes the top make's job slots ($(MAKE) with a Makefile generator;
@@ -36,7 +36,7 @@ set(CONSOLE_LIBC_LIBS ${CMAKE_BINARY_DIR}/sdk/lib/libc.a ${CMAKE_BINARY_DIR}/sdk
 set(CONSOLE_LIBC_INCLUDE_DIRS ${CMAKE_BINARY_DIR}/sdk/include)
 set(CONSOLE_LIBC_LICENSES ${CMAKE_BINARY_DIR}/sdk/share/licenses/newlib/COPYING.NEWLIB)
 
-if(NOT TARGET console_newlib)  # the rules once, in the first directory that includes console.cmake
+if(NOT TARGET sdk_newlib)  # the rules once, in the first directory that includes console.cmake
   if(NOT EXISTS ${CONSOLE_NEWLIB_TARBALL})
     message(FATAL_ERROR "newlib's sources not found at ${CONSOLE_NEWLIB_TARBALL}: install the Debian package "
                         "newlib-source (scripts/setup does), or set CONSOLE_NEWLIB_TARBALL")
@@ -76,7 +76,7 @@ if(NOT TARGET console_newlib)  # the rules once, in the first directory that inc
     COMMAND ${CMAKE_COMMAND} -E touch ${CONSOLE_LIBC_LIBS} ${include}/newlib.h ${CONSOLE_LIBC_LICENSES}
     DEPENDS ${entry}/done.stamp
     VERBATIM)
-  add_custom_target(console_newlib ALL DEPENDS ${CONSOLE_LIBC_LIBS} ${include}/newlib.h ${CONSOLE_LIBC_LICENSES})
+  add_custom_target(sdk_newlib ALL DEPENDS ${CONSOLE_LIBC_LIBS} ${include}/newlib.h ${CONSOLE_LIBC_LICENSES})
 endif()
 
 return()

@@ -17,7 +17,7 @@
 #   CONSOLE_RUNTIME_LIBS      ${CMAKE_BINARY_DIR}/sdk/lib/libgcc.a
 #   CONSOLE_RUNTIME_LICENSES  COPYING3 and COPYING.RUNTIME, in ${CMAKE_BINARY_DIR}/sdk/share/licenses/gcc
 #   CONSOLE_RUNTIME_CFLAGS    the flags its objects are compiled with
-#   target console_runtime    builds them
+#   target sdk_runtime        builds them
 # The objects and the archive are made once in a cache entry
 # (console_cache_entry: keyed by the tarball, the compiler, the flags and
 # this file) and copied to sdk/lib.
@@ -56,7 +56,7 @@ set(CONSOLE_RUNTIME_LIBS ${CMAKE_BINARY_DIR}/sdk/lib/libgcc.a)
 set(CONSOLE_RUNTIME_LICENSES ${CMAKE_BINARY_DIR}/sdk/share/licenses/gcc/COPYING3
     ${CMAKE_BINARY_DIR}/sdk/share/licenses/gcc/COPYING.RUNTIME)
 
-if(NOT TARGET console_runtime)  # the rules once, in the first directory that includes console.cmake
+if(NOT TARGET sdk_runtime)  # the rules once, in the first directory that includes console.cmake
   if(NOT EXISTS ${CONSOLE_GCC_TARBALL})
     message(FATAL_ERROR "GCC's sources not found at ${CONSOLE_GCC_TARBALL}: install the Debian package "
                         "gcc-12-source (scripts/setup does), or set CONSOLE_GCC_TARBALL")
@@ -128,5 +128,5 @@ if(NOT TARGET console_runtime)  # the rules once, in the first directory that in
     COMMAND ${CMAKE_COMMAND} -E touch ${CONSOLE_RUNTIME_LIBS} ${CONSOLE_RUNTIME_LICENSES}
     DEPENDS ${entry}/libgcc.a
     VERBATIM)
-  add_custom_target(console_runtime ALL DEPENDS ${CONSOLE_RUNTIME_LIBS} ${CONSOLE_RUNTIME_LICENSES})
+  add_custom_target(sdk_runtime ALL DEPENDS ${CONSOLE_RUNTIME_LIBS} ${CONSOLE_RUNTIME_LICENSES})
 endif()

@@ -3,16 +3,17 @@
    standard output and error print through B0 0x3D, standard input is always
    at its end, the heap grows from the end of the bss up to __stack_size
    below the stack's top (console.ld), and _exit is the firmware's A0 0x3A
-   (bios.S). Failures set the errno that the wrappers copy into the
-   program's. */
+   (bios.S). */
 #include <bios.h>
 #include <errno.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#undef errno
-extern int errno; /* the system calls' own, read by newlib's _r wrappers */
+/* newlib's _r wrappers read the system calls' own errno, a variable, and
+   copy it into the program's (the errno of <errno.h>); a program that calls
+   these directly reads its own. Both are set. */
+extern int system_errno __asm__("errno");
 
 #define PID 1 /* the only process */
 
@@ -22,7 +23,7 @@ extern char __stack_size[];   /* console.ld: a symbol whose address is the size 
 static int is_std(int fd) { return fd >= 0 && fd <= 2; }
 
 static int fail(int e) {
-  errno = e;
+  system_errno = errno = e;
   return -1;
 }
 
@@ -53,21 +54,28 @@ int fstat(int fd, struct stat *st) {
 
 int isatty(int fd) {
   if (is_std(fd)) return 1;
-  errno = EBADF;
+  fail(EBADF);
   return 0;
 }
+
+/* The heap steps over the word in which the machine counts frames until
+   vsync_init moves the counter into the program: newlib's malloc takes the
+   gap as another sbrk's. */
+#define FRAME_COUNTER ((char *)0x80079d9c)
 
 void *sbrk(ptrdiff_t increment) {
   static char *end;
   if (!end) end = __heap_start;
+  char *start = end;
+  if (increment > 0 && start < FRAME_COUNTER + 4 && increment > FRAME_COUNTER - start)
+    start = FRAME_COUNTER + 4; /* 8-byte aligned */
   char *limit = __sdk_stack_top - (uintptr_t)__stack_size;
-  if (increment > limit - end || increment < __heap_start - end) {
-    errno = ENOMEM;
+  if (increment > limit - start || increment < __heap_start - start) {
+    fail(ENOMEM);
     return (void *)-1;
   }
-  char *old = end;
-  end += increment;
-  return old;
+  end = start + increment;
+  return start;
 }
 
 /* A signal that the program does not catch (raise() calls the handlers)
