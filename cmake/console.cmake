@@ -35,7 +35,12 @@
 #   CONSOLE_LIBC_LIBS, CONSOLE_LIBC_INCLUDE_DIRS, CONSOLE_LIBC_LICENSES  newlib (cmake/newlib.cmake)
 #   CONSOLE_RUNTIME_LIBS, CONSOLE_RUNTIME_LICENSES                       the runtime (cmake/runtime.cmake)
 #   CONSOLE_CFLAGS, CONSOLE_NOLIBC_CFLAGS, CONSOLE_LDFLAGS, CONSOLE_LINK_LIBS, CONSOLE_NOLIBC_LINK_LIBS
-#                              how a program is compiled and linked with and without the C library
+#                              how a program is compiled and linked with and without the C library:
+#                              CONSOLE_CC <cflags> CONSOLE_LDFLAGS CONSOLE_CRT0 objects
+#                              -Wl,--start-group <link libs> -Wl,--end-group
+#   CONSOLE_CC_INCLUDE         the cross compiler's own headers (stddef.h, stdarg.h, float.h)
+#   CONSOLE_CC_LIBRARY_DIRS    its library directories, which no console program may link from
+#   CONSOLE_CHECK_INSTRUCTIONS the instruction check (firmware/tests/check-instructions)
 #   CONSOLE_SDK_TARGETS        the targets that build all of them: sdk_libs, sdk_syscalls,
 #                              sdk_newlib, sdk_runtime
 # The runtime and newlib are built once per cache entry, keyed by their
@@ -98,6 +103,14 @@ function(console_cache_entry var name tarball)
   string(SUBSTRING ${key} 0 16 key)
   set(${var} ${TIXA_CONSOLE_CACHE}/${name}-${key} PARENT_SCOPE)
 endfunction()
+
+# The SDK's libraries are part of "all" in the whole project; the firmware's
+# own (cmake -S firmware), whose programs are NOLIBC, builds the C library
+# only if a program asks for it.
+set(CONSOLE_SDK_ALL ALL)
+if(NOT CMAKE_PROJECT_NAME STREQUAL "tixa")
+  set(CONSOLE_SDK_ALL "")
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/runtime.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/newlib.cmake)
@@ -172,10 +185,10 @@ if(NOT TARGET sdk_libs)  # the rules once, in the first directory that includes 
   console_archive(${CONSOLE_SDK_LIBS} ${objects})
   console_compile(objects ${objdir} CONSOLE_NOLIBC_CFLAGS SOURCES ${CONSOLE_SDK_DIR}/bioslibc.S)
   console_archive(${CONSOLE_BIOSC_LIBS} ${objects})
-  add_custom_target(sdk_libs ALL DEPENDS ${CONSOLE_CRT0} ${CONSOLE_SDK_LIBS} ${CONSOLE_BIOSC_LIBS})
+  add_custom_target(sdk_libs ${CONSOLE_SDK_ALL} DEPENDS ${CONSOLE_CRT0} ${CONSOLE_SDK_LIBS} ${CONSOLE_BIOSC_LIBS})
   console_compile(objects ${objdir} CONSOLE_CFLAGS DEPENDS sdk_newlib SOURCES ${CONSOLE_SDK_DIR}/syscalls.c)
   console_archive(${CONSOLE_SYSCALLS_LIBS} ${objects})
-  add_custom_target(sdk_syscalls ALL DEPENDS ${CONSOLE_SYSCALLS_LIBS})
+  add_custom_target(sdk_syscalls ${CONSOLE_SDK_ALL} DEPENDS ${CONSOLE_SYSCALLS_LIBS})
 endif()
 
 function(add_console_program name)

@@ -14,7 +14,8 @@
 #   CONSOLE_NEWLIB_CFLAGS      what newlib is compiled with
 #   target sdk_newlib         builds them
 # newlib is built once in a cache entry (console_cache_entry: keyed by the
-# tarball, the compiler, the flags and this file) and copied to sdk/. The
+# tarball, the compiler, the flags, the configure options and the build step)
+# and copied to sdk/. The
 # build takes the top make's job slots ($(MAKE) with a Makefile generator;
 # otherwise make -j with the number of processors).
 #
@@ -41,7 +42,10 @@ if(NOT TARGET sdk_newlib)  # the rules once, in the first directory that include
     message(FATAL_ERROR "newlib's sources not found at ${CONSOLE_NEWLIB_TARBALL}: install the Debian package "
                         "newlib-source (scripts/setup does), or set CONSOLE_NEWLIB_TARBALL")
   endif()
-  file(SHA256 ${CMAKE_CURRENT_LIST_FILE} recipe)
+  file(READ ${CMAKE_CURRENT_LIST_FILE} recipe)  # the build step, at the end of this file
+  string(FIND "${recipe}" "# ---- build step" at)
+  string(SUBSTRING "${recipe}" ${at} -1 recipe)
+  string(SHA256 recipe "${recipe}")
   console_cache_entry(entry newlib ${CONSOLE_NEWLIB_TARBALL} ${recipe} ${CONSOLE_NEWLIB_CC_FLAGS}
                       ${CONSOLE_NEWLIB_CFLAGS} ${CONSOLE_NEWLIB_CONFIGURE})
   if(CMAKE_GENERATOR MATCHES "Makefiles")
@@ -76,7 +80,7 @@ if(NOT TARGET sdk_newlib)  # the rules once, in the first directory that include
     COMMAND ${CMAKE_COMMAND} -E touch ${CONSOLE_LIBC_LIBS} ${include}/newlib.h ${CONSOLE_LIBC_LICENSES}
     DEPENDS ${entry}/done.stamp
     VERBATIM)
-  add_custom_target(sdk_newlib ALL DEPENDS ${CONSOLE_LIBC_LIBS} ${include}/newlib.h ${CONSOLE_LIBC_LICENSES})
+  add_custom_target(sdk_newlib ${CONSOLE_SDK_ALL} DEPENDS ${CONSOLE_LIBC_LIBS} ${include}/newlib.h ${CONSOLE_LIBC_LICENSES})
 endif()
 
 return()

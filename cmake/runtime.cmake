@@ -19,8 +19,8 @@
 #   CONSOLE_RUNTIME_CFLAGS    the flags its objects are compiled with
 #   target sdk_runtime        builds them
 # The objects and the archive are made once in a cache entry
-# (console_cache_entry: keyed by the tarball, the compiler, the flags and
-# this file) and copied to sdk/lib.
+# (console_cache_entry: keyed by the tarball, the compiler, the flags, the
+# routines and the stand-in headers) and copied to sdk/lib.
 
 set(CONSOLE_GCC_TARBALL /usr/src/gcc-12/gcc-12.2.0-dfsg.tar.xz CACHE FILEPATH
     "GCC's sources (Debian package gcc-12-source), for the console programs' compiler runtime")
@@ -61,40 +61,45 @@ if(NOT TARGET sdk_runtime)  # the rules once, in the first directory that includ
     message(FATAL_ERROR "GCC's sources not found at ${CONSOLE_GCC_TARBALL}: install the Debian package "
                         "gcc-12-source (scripts/setup does), or set CONSOLE_GCC_TARBALL")
   endif()
-  file(SHA256 ${CMAKE_CURRENT_LIST_FILE} recipe)
-  console_cache_entry(entry runtime ${CONSOLE_GCC_TARBALL} ${recipe} ${CONSOLE_RUNTIME_CFLAGS})
+  # libgcc2.c outside GCC's build tree: the macros that GCC's build defines
+  # for it, and stand-ins for the headers that the build would generate
+  # (empty, or what a target without a configured libc needs).
+  set(libgcc2_flags -fbuilding-libgcc -DIN_LIBGCC2 -DMIN_UNITS_PER_WORD=4 -DLONG_LONG_TYPE_SIZE=64
+      -DLIBGCC2_UNITS_PER_WORD=4)
+  set(empty_header "/* Nothing: the target's macros are the compiler's own. */\n")
+  set(tsystem_header
+      "#include <stddef.h>\n#define CHAR_BIT __CHAR_BIT__\nextern void abort (void) __attribute__ ((__noreturn__));\n")
+  set(members */COPYING3 */COPYING.RUNTIME */include/longlong.h */libgcc/libgcc2.c */libgcc/libgcc2.h
+      */libgcc/config/mips/sfp-machine.h */libgcc/soft-fp/*)  # below the tarball's top folder
+  console_cache_entry(entry runtime ${CONSOLE_GCC_TARBALL} ${members} ${CONSOLE_RUNTIME_CFLAGS} ${libgcc2_flags}
+                      ${CONSOLE_LIBGCC2_ROUTINES} ${CONSOLE_SOFTFP_ROUTINES} "${empty_header}" "${tsystem_header}")
   set(src ${entry}/src)
 
-  # The parts of the tarball that the objects are built from, and the licence.
+  # The parts of the tarball that the objects are built from, and the licence texts.
   add_custom_command(
     OUTPUT ${entry}/src.stamp
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${src}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${src} ${entry}/obj
     COMMAND tar -xJf ${CONSOLE_GCC_TARBALL} -C ${src} --strip-components=1 --wildcards --no-wildcards-match-slash
-            */COPYING3 */COPYING.RUNTIME */include/longlong.h */libgcc/libgcc2.c */libgcc/libgcc2.h
-            */libgcc/config/mips/sfp-machine.h */libgcc/soft-fp/*
+            ${members}
     COMMAND ${CMAKE_COMMAND} -E touch ${entry}/src.stamp
     DEPENDS ${CONSOLE_GCC_TARBALL}
     COMMENT "Extracting libgcc2 and soft-fp from ${CONSOLE_GCC_TARBALL}"
     VERBATIM)
 
-  # libgcc2.c outside GCC's build tree: the headers that the build would
-  # generate, as a target without a configured libc needs them.
   set(stub ${entry}/stub)
   foreach(h tconfig.h coretypes.h tm.h libgcc_tm.h)
-    file(CONFIGURE OUTPUT ${stub}/${h} CONTENT "/* Nothing: the target's macros are the compiler's own. */\n")
+    file(CONFIGURE OUTPUT ${stub}/${h} CONTENT "${empty_header}")
   endforeach()
-  file(CONFIGURE OUTPUT ${stub}/tsystem.h CONTENT
-       "#include <stddef.h>\n#define CHAR_BIT __CHAR_BIT__\nextern void abort (void) __attribute__ ((__noreturn__));\n")
+  file(CONFIGURE OUTPUT ${stub}/tsystem.h CONTENT "${tsystem_header}")
 
   set(objects)
   foreach(r ${CONSOLE_LIBGCC2_ROUTINES})
     set(obj ${entry}/obj/${r}.o)
     add_custom_command(
       OUTPUT ${obj}
-      COMMAND ${CONSOLE_CC} ${CONSOLE_RUNTIME_CFLAGS} -fbuilding-libgcc -DIN_LIBGCC2 -DMIN_UNITS_PER_WORD=4
-              -DLONG_LONG_TYPE_SIZE=64 -DLIBGCC2_UNITS_PER_WORD=4 -DL${r} -I${stub} -I${src}/libgcc -I${src}/include
-              -c ${src}/libgcc/libgcc2.c -o ${obj}
+      COMMAND ${CONSOLE_CC} ${CONSOLE_RUNTIME_CFLAGS} ${libgcc2_flags} -DL${r} -I${stub} -I${src}/libgcc
+              -I${src}/include -c ${src}/libgcc/libgcc2.c -o ${obj}
       DEPENDS ${entry}/src.stamp ${stub}/tsystem.h
       COMMENT "Compiling runtime routine ${r}"
       VERBATIM)
@@ -128,5 +133,5 @@ if(NOT TARGET sdk_runtime)  # the rules once, in the first directory that includ
     COMMAND ${CMAKE_COMMAND} -E touch ${CONSOLE_RUNTIME_LIBS} ${CONSOLE_RUNTIME_LICENSES}
     DEPENDS ${entry}/libgcc.a
     VERBATIM)
-  add_custom_target(sdk_runtime ALL DEPENDS ${CONSOLE_RUNTIME_LIBS} ${CONSOLE_RUNTIME_LICENSES})
+  add_custom_target(sdk_runtime ${CONSOLE_SDK_ALL} DEPENDS ${CONSOLE_RUNTIME_LIBS} ${CONSOLE_RUNTIME_LICENSES})
 endif()
