@@ -31,7 +31,8 @@ run: build
 test: build
 	scripts/format --check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(BUILD)-asan -DTIXA_SANITIZE=ON -DTIXA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD)-asan -DTIXA_SANITIZE=ON -DTIXA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTIXA_CONSOLE_CACHE=$(abspath $(BUILD))/console-cache >/dev/null  # the console runtime and newlib as built above
 	cmake --build $(BUILD)-asan -j $(JOBS) $(QUIET)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD)-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTIXA_FUZZ=ON \

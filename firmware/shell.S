@@ -29,6 +29,8 @@ idle:
     b     idle
     nop
 
+    .type banner, @object         /* data: the instruction check skips it */
 banner:
     .asciz FIRMWARE_NAME " " FIRMWARE_VERSION "\n"
+    .size banner, . - banner
     .align 2

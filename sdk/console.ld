@@ -1,5 +1,6 @@
 /* Console programs: linked at 0x80010000 in KSEG0, above the firmware's
-   64 KiB; the stack grows down from the top of the 2 MiB of RAM. */
+   64 KiB; the stack grows down from the top of the 2 MiB of RAM. The debug
+   sections stay in the ELF file, outside the loaded segments. */
 OUTPUT_FORMAT("elf32-tradlittlemips")
 OUTPUT_ARCH(mips)
 ENTRY(_start)
@@ -45,6 +46,9 @@ SECTIONS {
   } > RAM :data
 
   __heap_start = ALIGN(__bss_end, 8);  /* first free byte after the program */
+  /* The C library's heap (sbrk) grows from __heap_start up to __stack_size
+     below the stack's top; -Wl,--defsym=__stack_size=N gives the stack more. */
+  PROVIDE(__stack_size = 0x10000);
 
   /DISCARD/ : {
     *(.MIPS.abiflags) *(.reginfo) *(.pdr) *(.mdebug*) *(.gnu.attributes)
