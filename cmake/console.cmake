@@ -16,11 +16,12 @@
 # declared by bios.h) and the runtime.
 # When name.expected lies beside the sources, a test (console_name or TEST,
 # label example or LABELS) runs the program under tixa with
-# ${CMAKE_BINARY_DIR}/bios and compares what it prints with that file: what
-# follows the loader's line, or with WHOLE_OUTPUT all that tixa prints. With
-# HOST_COMPARE the sources are also built for the host (name_host, with
-# CONSOLE_HOST defined) and the test compares the console program's output,
-# line by line, with the host program's instead. With EXIT_ZERO the test also
+# ${CMAKE_BINARY_DIR}/bios (with an installed SDK: its tixa and firmware)
+# and compares what it prints with that file: what follows the loader's
+# line, or with WHOLE_OUTPUT all that tixa prints. With HOST_COMPARE the
+# sources are also built for the host (name_host, with CONSOLE_HOST defined)
+# and the test compares the console program's output, line by line, with the
+# host program's instead. With EXIT_ZERO the test also
 # fails unless tixa exits with status 0. Every program also gets the test
 # TEST.mips1 (label mips1): firmware/tests/check-instructions on its ELF.
 #
@@ -48,6 +49,12 @@
 # ${CMAKE_BINARY_DIR}/console-cache); build trees given the same directory
 # build them once between them.
 #
+# Included by an installed SDK's TixaSDKConfig.cmake (find_package(TixaSDK)),
+# which sets TIXA_SDK_ROOT first, the same variables name the installed
+# files, nothing of the SDK is built, programs are converted by the installed
+# elf2exe (TixaSDK::elf2exe) and their tests run the installed tixa
+# (TixaSDK::tixa) with the installed firmware (TIXA_SDK_BIOS).
+#
 # Run with cmake -P, this file is that test's runner (see the end).
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
@@ -69,13 +76,25 @@ foreach(tool CC OBJCOPY OBJDUMP NM AR AS LD RANLIB)
   endif()
 endforeach()
 
-get_filename_component(CONSOLE_SDK_DIR ${CMAKE_CURRENT_LIST_DIR}/../sdk ABSOLUTE)
-set(CONSOLE_SDK_INCLUDE_DIR ${CONSOLE_SDK_DIR}/include)
-set(CONSOLE_LINKER_SCRIPT ${CONSOLE_SDK_DIR}/console.ld)
 set(CONSOLE_RUNNER ${CMAKE_CURRENT_LIST_FILE})
-set(CONSOLE_CHECK_INSTRUCTIONS ${CMAKE_CURRENT_LIST_DIR}/../firmware/tests/check-instructions)
-set(TIXA_CONSOLE_CACHE ${CMAKE_BINARY_DIR}/console-cache CACHE PATH
-    "Where the console runtime and newlib are built, once per set of sources and flags; build trees can share one")
+if(DEFINED TIXA_SDK_ROOT)  # installed: lib/tixa-sdk
+  set(CONSOLE_SDK_INCLUDE_DIR ${TIXA_SDK_ROOT}/include)
+  set(CONSOLE_LINKER_SCRIPT ${TIXA_SDK_ROOT}/console.ld)
+  set(CONSOLE_CHECK_INSTRUCTIONS ${TIXA_SDK_ROOT}/check-instructions)
+  set(CONSOLE_ELF2EXE TixaSDK::elf2exe)
+  set(CONSOLE_TIXA TixaSDK::tixa)
+  set(CONSOLE_BIOS ${TIXA_SDK_BIOS})
+else()
+  get_filename_component(CONSOLE_SDK_DIR ${CMAKE_CURRENT_LIST_DIR}/../sdk ABSOLUTE)
+  set(CONSOLE_SDK_INCLUDE_DIR ${CONSOLE_SDK_DIR}/include)
+  set(CONSOLE_LINKER_SCRIPT ${CONSOLE_SDK_DIR}/console.ld)
+  set(CONSOLE_CHECK_INSTRUCTIONS ${CMAKE_CURRENT_LIST_DIR}/../firmware/tests/check-instructions)
+  set(CONSOLE_ELF2EXE elf2exe)
+  set(CONSOLE_TIXA tixa)
+  set(CONSOLE_BIOS ${CMAKE_BINARY_DIR}/bios)
+  set(TIXA_CONSOLE_CACHE ${CMAKE_BINARY_DIR}/console-cache CACHE PATH
+      "Where the console runtime and newlib are built, once per set of sources and flags; build trees can share one")
+endif()
 
 # The cross compiler's own headers (stddef.h, stdint.h, stdarg.h, float.h)
 # and the directories its libraries come from, which no console program links.
@@ -112,8 +131,18 @@ if(NOT CMAKE_PROJECT_NAME STREQUAL "tixa")
   set(CONSOLE_SDK_ALL "")
 endif()
 
-include(${CMAKE_CURRENT_LIST_DIR}/runtime.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/newlib.cmake)
+if(DEFINED TIXA_SDK_ROOT)
+  set(lib ${TIXA_SDK_ROOT}/lib)
+  set(CONSOLE_RUNTIME_LIBS ${lib}/libgcc.a)
+  set(CONSOLE_LIBC_LIBS ${lib}/libc.a ${lib}/libm.a)
+  set(CONSOLE_LIBC_INCLUDE_DIRS ${TIXA_SDK_ROOT}/newlib/include)
+  set(CONSOLE_SDK_TARGETS)
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/runtime.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/newlib.cmake)
+  set(lib ${CMAKE_BINARY_DIR}/sdk/lib)
+  set(CONSOLE_SDK_TARGETS sdk_libs sdk_syscalls sdk_newlib sdk_runtime)
+endif()
 
 # MIPS I, no floating point unit (soft float through the runtime), absolute
 # addressing, no small-data area, debug information.
@@ -133,14 +162,12 @@ set(CONSOLE_LDFLAGS -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=n
 
 # The SDK's own objects: crt0, the library every program links (every other
 # source in sdk/), the firmware's C-library calls and newlib's system calls.
-set(lib ${CMAKE_BINARY_DIR}/sdk/lib)
 set(CONSOLE_CRT0 ${lib}/crt0.o)
 set(CONSOLE_SDK_LIBS ${lib}/libconsole.a)
 set(CONSOLE_BIOSC_LIBS ${lib}/libbiosc.a)
 set(CONSOLE_SYSCALLS_LIBS ${lib}/libconsolesys.a)
 set(CONSOLE_LINK_LIBS ${CONSOLE_SDK_LIBS} ${CONSOLE_SYSCALLS_LIBS} ${CONSOLE_LIBC_LIBS} ${CONSOLE_RUNTIME_LIBS})
 set(CONSOLE_NOLIBC_LINK_LIBS ${CONSOLE_SDK_LIBS} ${CONSOLE_BIOSC_LIBS} ${CONSOLE_RUNTIME_LIBS})
-set(CONSOLE_SDK_TARGETS sdk_libs sdk_syscalls sdk_newlib sdk_runtime)
 
 # console_compile(objects_var objdir flags_var [DEPENDS target...] SOURCES src...):
 # one object per source, objdir/name.o, with the flags in flags_var.
@@ -174,7 +201,7 @@ function(console_archive archive)
     VERBATIM)
 endfunction()
 
-if(NOT TARGET sdk_libs)  # the rules once, in the first directory that includes this file
+if(NOT DEFINED TIXA_SDK_ROOT AND NOT TARGET sdk_libs)  # the rules once, in the first directory that includes this file
   file(GLOB sources CONFIGURE_DEPENDS ${CONSOLE_SDK_DIR}/*.c ${CONSOLE_SDK_DIR}/*.S)
   list(REMOVE_ITEM sources ${CONSOLE_SDK_DIR}/crt0.S ${CONSOLE_SDK_DIR}/bioslibc.S ${CONSOLE_SDK_DIR}/syscalls.c)
   set(objdir ${CMAKE_BINARY_DIR}/sdk/obj)
@@ -210,6 +237,9 @@ function(add_console_program name)
     set(libs ${CONSOLE_LINK_LIBS})
     set(needs sdk_libs sdk_syscalls sdk_newlib sdk_runtime)
   endif()
+  if(DEFINED TIXA_SDK_ROOT)
+    set(needs "")  # installed, built already
+  endif()
   console_compile(objects ${objdir} ${flags} DEPENDS ${needs} SOURCES ${sources})
   string(REPLACE ";" "|" forbidden "${CONSOLE_CC_LIBRARY_DIRS}")
   add_custom_command(
@@ -223,8 +253,8 @@ function(add_console_program name)
     VERBATIM)
   add_custom_command(
     OUTPUT ${exe}
-    COMMAND elf2exe ${elf} ${exe}
-    DEPENDS elf2exe ${elf}
+    COMMAND ${CONSOLE_ELF2EXE} ${elf} ${exe}
+    DEPENDS ${CONSOLE_ELF2EXE} ${elf}
     COMMENT "Converting ${name}.elf to ${name}.exe"
     VERBATIM)
   add_custom_target(console_${name} ALL DEPENDS ${exe})
@@ -252,9 +282,9 @@ function(add_console_program name)
   elseif(NOT EXISTS ${expected})
     return()
   endif()
-  if(BUILD_TESTING AND TARGET tixa)
+  if(BUILD_TESTING AND TARGET ${CONSOLE_TIXA})
     add_test(NAME ${opt_TEST}
-             COMMAND ${CMAKE_COMMAND} -DTIXA=$<TARGET_FILE:tixa> -DBIOS=${CMAKE_BINARY_DIR}/bios
+             COMMAND ${CMAKE_COMMAND} -DTIXA=$<TARGET_FILE:${CONSOLE_TIXA}> -DBIOS=${CONSOLE_BIOS}
                      -DEXE=${exe} -DEXPECTED=${expected} -DHOST=${host} -DWHOLE_OUTPUT=${opt_WHOLE_OUTPUT}
                      -DEXIT_ZERO=${opt_EXIT_ZERO} -P ${CONSOLE_RUNNER})
     set_tests_properties(${opt_TEST} PROPERTIES LABELS "${opt_LABELS}" TIMEOUT 120

@@ -27,7 +27,38 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/tixa.desktop DESTINATION ${CMAKE_I
         COMPONENT player)
 
 # ---- SDK -----------------------------------------------------------------------
+# lib/tixa-sdk holds what console programs are built with (MIPS code and
+# headers, the same on every host): include/ (the SDK's headers),
+# newlib/include/, lib/ (crt0.o and the libraries), the linker script and the
+# instruction check; lib/cmake/TixaSDK the CMake package. Both below lib/
+# itself, not a multiarch folder: find_package looks there whatever the
+# project's languages.
+set(TIXA_SDK_ROOT lib/tixa-sdk)
+set(TIXA_SDK_BIOS ${CMAKE_INSTALL_DATADIR}/tixa/bios)
+set(TIXA_SDK_BINDIR ${CMAKE_INSTALL_BINDIR})
+set(TIXA_SDK_CMAKEDIR lib/cmake/TixaSDK)
 install(TARGETS elf2exe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT sdk)
+install(DIRECTORY ${CONSOLE_SDK_INCLUDE_DIR}/ DESTINATION ${TIXA_SDK_ROOT}/include COMPONENT sdk)
+install(DIRECTORY ${CONSOLE_LIBC_INCLUDE_DIRS}/ DESTINATION ${TIXA_SDK_ROOT}/newlib/include COMPONENT sdk)
+install(FILES ${CONSOLE_CRT0} ${CONSOLE_SDK_LIBS} ${CONSOLE_SYSCALLS_LIBS} ${CONSOLE_BIOSC_LIBS} ${CONSOLE_LIBC_LIBS}
+              ${CONSOLE_RUNTIME_LIBS}
+        DESTINATION ${TIXA_SDK_ROOT}/lib COMPONENT sdk)
+install(FILES ${CONSOLE_LINKER_SCRIPT} DESTINATION ${TIXA_SDK_ROOT} COMPONENT sdk)
+install(PROGRAMS ${CONSOLE_CHECK_INSTRUCTIONS} DESTINATION ${TIXA_SDK_ROOT} COMPONENT sdk)
+install(FILES ${CONSOLE_LIBC_LICENSES} ${CONSOLE_RUNTIME_LICENSES} DESTINATION ${CMAKE_INSTALL_DOCDIR}-sdk
+        COMPONENT sdk)
+
+include(CMakePackageConfigHelpers)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/packaging/TixaSDKConfig.cmake.in
+                              ${CMAKE_BINARY_DIR}/packaging/TixaSDKConfig.cmake
+                              INSTALL_DESTINATION ${TIXA_SDK_CMAKEDIR}
+                              PATH_VARS TIXA_SDK_ROOT TIXA_SDK_BIOS TIXA_SDK_BINDIR)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/packaging/TixaSDKConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion ARCH_INDEPENDENT)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/TixaSDKConfig.cmake ${CMAKE_BINARY_DIR}/packaging/TixaSDKConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/console.cmake ${PROJECT_SOURCE_DIR}/cmake/console_link.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/shots.cmake
+        DESTINATION ${TIXA_SDK_CMAKEDIR} COMPONENT sdk)
 
 # ---- packages ------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)

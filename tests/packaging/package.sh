@@ -60,6 +60,13 @@ loaded='# Tixa # Loading exec hello.exe ... OK'
 sed -n "/^$loaded\$/,\$p" "$top/stdout" | tail -n +2 | cmp -s - "$expected" ||
   fail "the program's output differs from $expected"
 
+for f in usr/lib/tixa-sdk/lib/libc.a usr/lib/tixa-sdk/lib/libgcc.a usr/lib/tixa-sdk/include/bios.h \
+         usr/lib/cmake/TixaSDK/TixaSDKConfig.cmake; do
+  [ -s "$root/$f" ] || fail "$f is not in the SDK's package"
+done
+# the SDK from the unpacked root, as an installed one
+"$(dirname "$0")/outside.sh" "$root/usr" "$top/outside" "$(cd "$build" && pwd)" || failed=1
+
 if [ $failed -ne 0 ]; then
   echo "--- standard output"; head -n 20 "$top/stdout"
   echo "--- standard error"; head -n 20 "$top/stderr"
