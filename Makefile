@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # how long the test command runs each fuzz harness
 FUZZ_SECONDS ?= 30
 
-.PHONY: setup build run test bench format clean
+.PHONY: setup build run test bench install package format clean
 
 setup:
 	@scripts/setup
@@ -46,6 +46,17 @@ bench: build
 	$(BUILD)/bench/gte_bench
 	$(BUILD)/bench/prims_bench
 	$(BUILD)/bench/demo_bench
+
+# The player and the SDK into PREFIX (bin/, share/tixa/, lib/tixa-sdk/,
+# lib/cmake/TixaSDK/); a prefix of your own needs no root:
+# make install PREFIX=$$HOME/.local
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian packages tixa and tixa-sdk, in $(BUILD)/packages.
+package: build
+	cd $(BUILD) && cpack -G DEB -B $(abspath $(BUILD))/packages
 
 # Formats the C and C++ sources as the test command checks them.
 format: setup
