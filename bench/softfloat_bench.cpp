@@ -135,18 +135,27 @@ void BM_Host(benchmark::State &state, const Loop *l) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * OPS);
 }
 
-// Console output as usual, keeping each run's operations per second.
+// Console output as usual, keeping each benchmark's operations per second:
+// the median when it is repeated (--benchmark_repetitions), else its run.
 class Reporter : public benchmark::ConsoleReporter {
  public:
   explicit Reporter(OutputOptions o) : ConsoleReporter(o) {}
-  std::map<std::string, double> rate;
+  std::map<std::string, double> rate, median;
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs) {
       auto it = r.counters.find("items_per_second");
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration && it != r.counters.end())
-        rate[r.run_name.function_name] = it->second.value;
+      if (r.error_occurred || it == r.counters.end()) continue;
+      if (r.run_type == Run::RT_Iteration) rate[r.run_name.function_name] = it->second.value;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        median[r.run_name.function_name] = it->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
+  }
+  double of(const std::string &name) const {
+    auto it = median.find(name);
+    if (it != median.end()) return it->second;
+    it = rate.find(name);
+    return it == rate.end() ? 0.0 : it->second;
   }
 };
 
@@ -195,8 +204,7 @@ int main(int argc, char **argv) {
   std::cout << "\nloop   operation       instr/op  Tixa Mop/s | ref   instr/op  Tixa Mop/s  x ref |"
                "  host Mop/s  host/Tixa\n";
   auto rate = [&](const char *engine, const char *name) {
-    auto it = reporter.rate.find(std::string(engine) + "/" + name);
-    return it == reporter.rate.end() ? 0.0 : it->second;
+    return reporter.of(std::string(engine) + "/" + name);
   };
   for (const Loop &l : loops) {
     const Loop *ref = find(l.reference);
