@@ -42,6 +42,7 @@ test: build
 
 bench: build
 	$(BUILD)/bench/tixa_bench
+	$(BUILD)/bench/softfloat_bench
 	$(BUILD)/bench/present_bench
 	$(BUILD)/bench/gte_bench
 	$(BUILD)/bench/prims_bench
