@@ -5,10 +5,12 @@
 #include "drawing/window.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <sys/time.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,23 +88,6 @@ int on_x_io_error(Display *) {
 }
 
 // ---- window ------------------------------------------------------------------------
-
-// The first Expose, waited for at most 2 s and not past a stop request; true
-// when it came (the window is viewable).
-bool wait_first_expose() {
-  timespec start, now;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
-    XEvent ev;
-    if (XCheckWindowEvent(Dsp, Wnd, ExposureMask, &ev)) return true;
-    if (stop_requested) return false;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (ms >= 2000) return false;
-    pollfd p = {ConnectionNumber(Dsp), POLLIN, 0};
-    poll(&p, 1, static_cast<int>(std::min(2000 - ms, 50L)));
-  }
-}
 
 // ICCCM: a window manager owns the selection WM_S<screen>.
 bool window_manager_runs() {
@@ -276,9 +261,9 @@ void put_frame() {
 
 // ---- keys waiting for the pad ----------------------------------------------------
 
-// Key events leave Xlib's queue at every look at the connection for this
-// buffer, which the pad reads: a program that never reads the pad grows
-// neither Xlib's queue nor the work of a frame.
+// Key events leave the connection at every look at it for this buffer,
+// which the pad reads: a program that never reads the pad grows neither the
+// connection's queue nor the work of a frame.
 struct KeyEvent {
   uint16_t keysym;  // the low 16 bits of the key's first keysym
   uint8_t code;     // the X key code
@@ -348,38 +333,91 @@ constexpr int EVENTS_MAX = 4096;  // events taken in one look: a flood cannot ho
 // buffer; closing from the window manager or destroying the window from
 // another client ends the run; losing the focus releases the keys that are
 // down. True when part of the window was exposed.
-bool take_events() {
-  bool exposed = false;
-  for (int n = 0; n < EVENTS_MAX && XEventsQueued(Dsp, QueuedAfterReading) > 0;) {
-    for (; n < EVENTS_MAX && XQLength(Dsp) > 0; n++) {
-      XEvent ev;
-      XNextEvent(Dsp, &ev);  // does not wait: the queue has one
-      switch (ev.type) {
-        case KeyPress:
-        case KeyRelease:
-          queue_key(static_cast<uint8_t>(ev.xkey.keycode),
-                    static_cast<uint16_t>(XLookupKeysym(&ev.xkey, 0) & 0xffff), ev.type == KeyPress);
-          break;
-        case ClientMessage:
-          if (ev.xclient.message_type == wm_protocols && static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete)
-            window_closed();
-          break;
-        case DestroyNotify:
-          if (ev.xdestroywindow.window == Wnd) {
-            window_gone = true;
-            window_closed();
-          }
-          break;
-        case Expose: exposed = true; break;
-        case FocusOut:
-          if (ev.xfocus.detail != NotifyPointer) release_keys();
-          break;
-      }
+//
+// The events are read through XCB, which owns the connection's event queue:
+// each look reads at most a few kilobytes from the socket beyond what it
+// takes, so a flood of events waits in the server, not here (Xlib's own
+// queue would read all that has come before handing over the first).
+enum class Took { nothing, exposed, closed };
+
+Took take_event(const xcb_generic_event_t *ev) {
+  switch (ev->response_type & 0x7f) {
+    case 0: {  // the error of a request without a reply: the queue's owner gets those
+      const auto *e = reinterpret_cast<const xcb_generic_error_t *>(ev);
+      XErrorEvent x{};
+      x.type = 0;
+      x.display = Dsp;
+      x.resourceid = e->resource_id;
+      x.serial = e->full_sequence;
+      x.error_code = e->error_code;
+      x.request_code = e->major_code;
+      x.minor_code = static_cast<unsigned char>(e->minor_code);
+      on_x_error(Dsp, &x);
+      return Took::nothing;
+    }
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: {
+      const auto *k = reinterpret_cast<const xcb_key_press_event_t *>(ev);
+      XKeyEvent x{};
+      x.type = KeyPress;
+      x.display = Dsp;
+      x.keycode = k->detail;
+      x.state = k->state;
+      queue_key(k->detail, static_cast<uint16_t>(XLookupKeysym(&x, 0) & 0xffff),
+                (ev->response_type & 0x7f) == XCB_KEY_PRESS);
+      return Took::nothing;
+    }
+    case XCB_MAPPING_NOTIFY: {  // the keyboard's keysyms changed: Xlib's copy is renewed
+      const auto *m = reinterpret_cast<const xcb_mapping_notify_event_t *>(ev);
+      XMappingEvent x{};
+      x.type = MappingNotify;
+      x.display = Dsp;
+      x.request = m->request;
+      x.first_keycode = m->first_keycode;
+      x.count = m->count;
+      XRefreshKeyboardMapping(&x);
+      return Took::nothing;
+    }
+    case XCB_CLIENT_MESSAGE: {
+      const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(ev);
+      bool close = m->type == wm_protocols && m->format == 32 && m->data.data32[0] == wm_delete;
+      return close ? Took::closed : Took::nothing;
+    }
+    case XCB_DESTROY_NOTIFY:
+      if (reinterpret_cast<const xcb_destroy_notify_event_t *>(ev)->window != Wnd) return Took::nothing;
+      window_gone = true;  // nothing more is sent to it
+      return Took::closed;
+    case XCB_EXPOSE: return Took::exposed;
+    case XCB_FOCUS_OUT:
+      if (reinterpret_cast<const xcb_focus_out_event_t *>(ev)->detail != XCB_NOTIFY_DETAIL_POINTER)
+        release_keys();
+      return Took::nothing;
+  }
+  return Took::nothing;
+}
+
+// Up to EVENTS_MAX events; stop_at_expose: the first exposure ends the look.
+// The event is freed before a close ends the run.
+Took take_some(bool stop_at_expose) {
+  xcb_connection_t *c = XGetXCBConnection(Dsp);
+  Took seen = Took::nothing;
+  for (int n = 0; n < EVENTS_MAX; n++) {
+    xcb_generic_event_t *ev = xcb_poll_for_event(c);  // reads the socket once when none is queued
+    if (!ev) break;
+    Took t = take_event(ev);
+    free(ev);
+    if (t == Took::closed) window_closed();
+    if (t == Took::exposed) {
+      seen = t;
+      if (stop_at_expose) break;
     }
   }
+  if (xcb_connection_has_error(c)) on_x_io_error(Dsp);
   if (window_gone) window_closed();  // told by an X error on the window
-  return exposed;
+  return seen;
 }
+
+bool take_events() { return take_some(false) == Took::exposed; }
 
 long long ns_of(const timespec &t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
 
@@ -417,6 +455,24 @@ void pace() {
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &last_frame, nullptr);  // a signal cuts it short
 }
 
+// The first Expose, waited for at most 2 s and not past a stop request; true
+// when it came (the window is viewable). Other events meanwhile are taken as
+// at a frame's end.
+bool wait_first_expose() {
+  timespec start, now;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  XFlush(Dsp);  // the window's requests, mapping it among them
+  for (;;) {
+    if (take_some(true) == Took::exposed) return true;
+    if (stop_requested) return false;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (ms >= 2000) return false;
+    pollfd p = {ConnectionNumber(Dsp), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(std::min(2000 - ms, 50L)));
+  }
+}
+
 }  // namespace
 
 void openXwindow(int w, int h) {
@@ -426,6 +482,7 @@ void openXwindow(int w, int h) {
     told_no_display = true;
     return;
   }
+  XSetEventQueueOwner(Dsp, XCBOwnsEventQueue);  // before any request: see take_events
   XSetErrorHandler(on_x_error);
   XSetIOErrorHandler(on_x_io_error);
   Bool marked = False;  // for this connection: repeats of a held key come without releases

@@ -176,17 +176,13 @@ TEST_F(Pad, WithoutAnInitialisationTheStateIsWrittenAndKeysWait) {
   EXPECT_EQ(hex(0xffffffbf), hex(read_pad())) << "the queued press is still there";
 }
 
-// Counts the key presses in Xlib's queue, taking none (the predicate says no).
-int presses_queued(Display *d) {
+// Counts the key presses that reached the window, through another client
+// that listens to them too (the window's own connection is not to be read
+// here: its events are the pad's).
+int presses_seen(Display *d) {
   int n = 0;
   XEvent ev;
-  XCheckIfEvent(
-      d, &ev,
-      [](Display *, XEvent *e, XPointer count) {
-        if (e->type == KeyPress) ++*reinterpret_cast<int *>(count);
-        return False;
-      },
-      reinterpret_cast<XPointer>(&n));
+  while (XCheckTypedWindowEvent(d, Wnd, KeyPress, &ev)) n++;
   return n;
 }
 
@@ -200,11 +196,12 @@ TEST_F(Pad, AHeldKeyIsOnePressAndOneRelease) {
   XTestFakeKeyEvent(keyboard_, XKeysymToKeycode(keyboard_, XK_x), True, CurrentTime);
   XSync(keyboard_, False);
   held_.push_back(XK_x);
+  XSelectInput(keyboard_, Wnd, KeyPressMask);
   int presses = 0;
   for (int frame = 0; frame < 20; frame++) {  // 400 ms of frames
     usleep(20000);
-    XSync(Dsp, False);
-    presses += presses_queued(Dsp);
+    XSync(keyboard_, False);
+    presses += presses_seen(keyboard_);
     redrawframe();
   }
   key(XK_x, false);

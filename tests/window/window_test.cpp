@@ -12,11 +12,14 @@
 
 #include <GL/gl.h>
 #include <X11/XKBlib.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -40,6 +43,14 @@ void send_close_request(Display *d) {
   ev.xclient.format = 32;
   ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
   XSendEvent(d, Wnd, False, NoEventMask, &ev);
+}
+
+// True when an event waits in the window's connection, read or not (one
+// is taken to see).
+bool event_waits() {
+  xcb_generic_event_t *ev = xcb_poll_for_event(XGetXCBConnection(Dsp));
+  free(ev);
+  return ev != nullptr;
 }
 
 uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
@@ -480,7 +491,7 @@ TEST_F(Keys, EventsTakenWithinAFrameWaitForItsEnd) {
   arrive();
   usleep(20000);  // past the stop points' interval
   stop_point();
-  EXPECT_EQ(0, XQLength(Dsp)) << "the stop point took the event from Xlib's queue";
+  EXPECT_FALSE(event_waits()) << "the stop point took the event from the connection";
   EXPECT_TRUE(taken().empty()) << "an event of this frame is for the next";
   send(false, XK_x);
   arrive();
@@ -566,7 +577,7 @@ TEST_F(Presentation, AnExposureWithinAFrameGetsTheLastFrameAgain) {
   stop_point();
   XSync(Dsp, False);
   EXPECT_EQ(screen_pixel(0xf8, 0x80, 0x08), shown(10, 10)) << "the last frame put again";
-  EXPECT_EQ(0, XQLength(Dsp));
+  EXPECT_FALSE(event_waits()) << "the stop point took the exposure";
   XCloseDisplay(d);
 }
 
