@@ -116,7 +116,7 @@ struct Program {
       if (!gelf_getshdr(scn, &sh) || sh.sh_type != SHT_PROGBITS || !(sh.sh_flags & SHF_EXECINSTR) ||
           addr - sh.sh_addr >= sh.sh_size)
         continue;
-      if (function(addr, &start, &size) && size > 4096) size = 4096;
+      if (function(addr, &start, &size)) size = size < 4 ? 4 : size > 4096 ? 4096 : size;
       if (start < sh.sh_addr || start - sh.sh_addr + size > sh.sh_size) return false;
       Elf_Data *data = elf_getdata(scn, nullptr);
       if (!data || !data->d_buf || data->d_size < sh.sh_size) return false;
@@ -164,9 +164,10 @@ struct Value {
 
 // What the call frame information says at one address: the CFA as a
 // register plus an offset, and how the caller's value of each register is
-// found. libdw reads the entries (dwarf_next_cfi); its own evaluation wants a
-// MIPS ABI description that this elfutils lacks, so the few rules GCC emits
-// are applied here.
+// found. libdw reads the entries (dwarf_next_cfi); its own evaluation
+// (dwarf_cfi_addrframe) wants a MIPS ABI description that elfutils 0.188,
+// Debian 12's, does not have, so the few rules GCC emits are applied here,
+// and any other ends the backtrace.
 struct Rules {
   enum Kind : uint8_t { SAME, UNDEFINED, OFFSET, VAL_OFFSET, REGISTER };
   struct Rule {
