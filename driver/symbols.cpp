@@ -108,8 +108,10 @@ struct Program {
 
   // Whether the code of the function at addr (or the word at addr, outside
   // any function) is in guest memory as the file has it: a file of another
-  // build of the program, or of another program, names nothing here.
-  bool matches(uint32_t addr) const {
+  // build of the program, or of another program, names nothing here. OUTSIDE:
+  // addr is in none of the file's code sections.
+  enum Match { SAME, DIFFERS, OUTSIDE };
+  Match matches(uint32_t addr) const {
     uint32_t start = addr, size = 4;
     for (Elf_Scn *scn = nullptr; (scn = elf_nextscn(elf, scn));) {
       GElf_Shdr sh;
@@ -117,17 +119,17 @@ struct Program {
           addr - sh.sh_addr >= sh.sh_size)
         continue;
       if (function(addr, &start, &size)) size = size < 4 ? 4 : size > 4096 ? 4096 : size;
-      if (start < sh.sh_addr || start - sh.sh_addr + size > sh.sh_size) return false;
+      if (start < sh.sh_addr || start - sh.sh_addr + size > sh.sh_size) return DIFFERS;
       Elf_Data *data = elf_getdata(scn, nullptr);
-      if (!data || !data->d_buf || data->d_size < sh.sh_size) return false;
+      if (!data || !data->d_buf || data->d_size < sh.sh_size) return DIFFERS;
       const unsigned char *code = static_cast<const unsigned char *>(data->d_buf) + (start - sh.sh_addr);
       for (uint32_t i = 0; i + 4 <= size; i += 4) {
         uint32_t word;
-        if (!read_word(start + i, &word) || memcmp(&word, code + i, 4) != 0) return false;
+        if (!read_word(start + i, &word) || memcmp(&word, code + i, 4) != 0) return DIFFERS;
       }
-      return true;
+      return SAME;
     }
-    return false;
+    return OUTSIDE;
   }
 
   // The compilation unit whose ranges hold addr; through every unit when the
@@ -400,17 +402,20 @@ void symbols_report(FILE *out) {
       fprintf(out, "  #%d 0x%08x in the firmware's code\n", n, at);
       break;
     }
-    if (!p.matches(at)) {
-      if (n == 0)
-        fprintf(out,
-                "tixa: symbols: %s: not the program in memory (its code at 0x%08x differs); no program "
-                "symbols in this report\n",
-                symbols_path.c_str(), at);
-      else
-        fprintf(out, "  #%d 0x%08x: code that %s does not hold\n", n, at, symbols_path.c_str());
+    Program::Match match = p.matches(at);
+    if (n == 0 && match == Program::DIFFERS) {
+      fprintf(
+          out,
+          "tixa: symbols: %s: not the program in memory (its code at 0x%08x differs); no program symbols in "
+          "this report\n",
+          symbols_path.c_str(), at);
       break;
     }
     if (n == 0) fprintf(out, "backtrace (from %s):\n", symbols_path.c_str());
+    if (match != Program::SAME) {  // code made at run time, or of another build
+      fprintf(out, "  #%d 0x%08x: not code of %s\n", n, at, symbols_path.c_str());
+      break;
+    }
     print_frame(out, p, n, at);
     Rules rules;
     uint32_t ra, cfa;

@@ -798,6 +798,39 @@ const CrashCase crashes[] = {
      "  #1 0x[0-9a-f]{8} in divide\\+0x[0-9a-f]+ at <divzero.c:divide>\n"
      "  #2 0x[0-9a-f]{8} in main\\+0x[0-9a-f]+ at <divzero.c:call divide>\n"
      "(  #3 0x[0-9a-f]{8} in _start[^\n]*\n)?"},
+    // a GTE error, at the COP2 instruction
+    {"gte",
+     {"bios", "sdk crash_gte.exe", "sdk crash_gte.elf"},
+     {"crash_gte.exe"},
+     5,
+     BIOS_OK + LOADED + "crash_gte.exe ... OK\nmx MVMVA argument invalid!\n",
+     "# Tixa # Crash report: the program ended by a GTE error (status 5)",
+     "COP2  460012",
+     "backtrace \\(from crash_gte\\.elf\\):\n"
+     "  #0 0x<PC> in gte_here\\+0x[0-9a-f]+ at <crash_gte.c:mvmva>\n"
+     "  #1 0x[0-9a-f]{8} in main\\+0x[0-9a-f]+ at <crash_gte.c:call gte_here>\n"
+     "(  #2 0x[0-9a-f]{8} in _start[^\n]*\n)?"},
+    // a GPU error, at the store to GP0 that sent the command
+    {"gpu",
+     {"bios", "sdk crash_gpu.exe", "sdk crash_gpu.elf"},
+     {"crash_gpu.exe"},
+     6,
+     BIOS_OK + LOADED + "crash_gpu.exe ... OK\n---03000000---GPU primitive 03 not implemented\n",
+     "# Tixa # Crash report: the program ended by a GPU error (status 6)",
+     "SW    \\w+,1810\\(\\w+\\)",
+     "backtrace \\(from crash_gpu\\.elf\\):\n"
+     "  #0 0x<PC> in gpu_here\\+0x[0-9a-f]+ at <crash_gpu.c:store>\n"
+     "  #1 0x[0-9a-f]{8} in main\\+0x[0-9a-f]+ at <crash_gpu.c:call gpu_here>\n"
+     "(  #2 0x[0-9a-f]{8} in _start[^\n]*\n)?"},
+    // code the program placed in its data: the file has nothing to say of it
+    {"break_in_data",
+     {"bios", "sdk crash_data.exe", "sdk crash_data.elf"},
+     {"crash_data.exe"},
+     4,
+     BIOS_OK + LOADED + "crash_data.exe ... OK\nBreak occured...Bye!\n",
+     "# Tixa # Crash report: the program ended by BREAK (status 4)",
+     "BREAK 0",
+     "backtrace \\(from crash_data\\.elf\\):\n  #0 0x<PC>: not code of crash_data\\.elf\n"},
     // the firmware's own code, in ROM, during the boot run: no program file describes it
     {"read_in_firmware",
      {"copy bios boot_stuck3.bin", "hello.exe"},
