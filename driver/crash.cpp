@@ -1,4 +1,4 @@
-// The crash report's machine part: the instruction and the registers.
+// The crash report: the instruction and the registers, then the symbols.
 #include "driver/crash.h"
 
 #include "cpu/cpu.h"

@@ -1,4 +1,4 @@
-// The crash report's program part, from the program's ELF file.
+// The crash report's symbols, from the program's ELF file.
 #include "driver/symbols.h"
 
 #include <dwarf.h>

@@ -1,4 +1,4 @@
-// The crash report's program part: the function, source line and callers of
+// The crash report's symbols: the function, source line and callers of
 // the faulting instruction, read from the program's ELF file (its symbol
 // table, DWARF line table and call frame information, through elfutils'
 // libelf and libdw). Only tixa links it; targets without it report no symbols.

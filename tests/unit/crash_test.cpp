@@ -1,4 +1,4 @@
-// The crash report's machine part (driver/crash.h) and quit()'s call of it
+// The crash report's instruction and registers (driver/crash.h), and quit()'s call of it
 // for the fatal statuses only.
 #include "driver/crash.h"
 
