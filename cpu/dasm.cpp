@@ -52,10 +52,12 @@ static constexpr struct {
     {0x6a, "SLT  ", 12}, {0x6b, "SLTU ", 12},
     {0xa0, "MFC0 ", 13}, {0xa4, "MTC0 ", 13},
     {0x12, "COP2 ", 22},
-    {0x10, "COP0 ", 55}, {0x11, "COP1 ", 55}, {0x13, "COP3 ", 55}, {0x22, "LWL  ", 55},
-    {0x26, "LWR  ", 55}, {0x2a, "SWL  ", 55}, {0x2e, "SWR  ", 55}, {0x31, "LWC1 ", 55},
-    {0x32, "LWC2 ", 55}, {0x33, "LWC3 ", 55}, {0x39, "SWC1 ", 55}, {0x3a, "SWC2 ", 55},
-    {0x3b, "SWC3 ", 55}, {0x4c, "SYSCL", 55}, {0x4d, "BREAK", 55}, {0x4f, "SYNC ", 55},
+    {0x22, "LWL  ", 6},  {0x26, "LWR  ", 6},  {0x2a, "SWL  ", 6}, {0x2e, "SWR  ", 6},
+    {0x32, "LWC2 ", 14}, {0x3a, "SWC2 ", 14},
+    {0x4c, "SYSCL", 16}, {0x4d, "BREAK", 15},
+    {0x10, "COP0 ", 55}, {0x11, "COP1 ", 55}, {0x13, "COP3 ", 55}, {0x31, "LWC1 ", 55},
+    {0x33, "LWC3 ", 55}, {0x39, "SWC1 ", 55},
+    {0x3b, "SWC3 ", 55}, {0x4f, "SYNC ", 55},
     {0x70, "TGE  ", 55}, {0x71, "TGEU ", 55}, {0x72, "TLT  ", 55}, {0x73, "TLTU ", 55},
     {0x74, "TEQ  ", 55}, {0x76, "TNE  ", 55},
 };
@@ -99,6 +101,14 @@ char *dasm(uint32_t w) {
       case 11: snprintf(text, sizeof text, "%s %s,%s", m, Rs, Rt); break;
       case 12: snprintf(text, sizeof text, "%s %s,%s,%s", m, Rd, Rs, Rt); break;
       case 13: snprintf(text, sizeof text, "%s %s,%s", m, Rt, cp0names[rd]); break;
+      case 14: snprintf(text, sizeof text, "%s $%u,%4.4x(%s)", m, rt, imm, Rs); break;  // a GTE data register
+      case 15:  // BREAK: the code as the assembler takes it, a second one when set
+        if ((w >> 6) & 0x3ff)
+          snprintf(text, sizeof text, "%s %x,%x", m, (w >> 16) & 0x3ff, (w >> 6) & 0x3ff);
+        else
+          snprintf(text, sizeof text, "%s %x", m, (w >> 16) & 0x3ff);
+        break;
+      case 16: snprintf(text, sizeof text, "%s %x", m, (w >> 6) & 0xfffff); break;  // SYSCALL's code
       case 22: snprintf(text, sizeof text, "%s %x", m, w & 0x1ffffff); break;
       case 55: snprintf(text, sizeof text, "%s :not yet", m); break;
       default: snprintf(text, sizeof text, "???????????"); break;  // 99, and the never-selected 77

@@ -15,10 +15,12 @@
 #include "cpu/cpu.h"
 #include "drawing/screenshot.h"
 #include "drawing/window.h"
+#include "driver/crash.h"
 #include "driver/fileio.h"
 #include "driver/frame.h"
 #include "driver/init.h"
 #include "driver/machine.h"
+#include "driver/symbols.h"
 
 #ifndef TIXA_VERSION
 #error "TIXA_VERSION (the program's version) comes from the build"
@@ -69,6 +71,16 @@ static void frame_length(const char *a, const char *s) {
     ncyc_user = static_cast<int32_t>(v);
 }
 
+static const char *symbols_option;  // --symbols
+
+// A program file name.exe leaves its symbols to name.elf beside it, as the
+// SDK builds them; the last one loaded is the one a crash report reads.
+static void symbols_beside(const char *file) {
+  size_t n = strlen(file);
+  if (symbols_option || n < 4 || strcmp(file + n - 4, ".exe")) return;
+  symbols_file((std::string(file, n - 4) + ".elf").c_str(), false);
+}
+
 static void options(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
@@ -78,6 +90,7 @@ static void options(int argc, char **argv) {
         note("%s", load_error());
         quit(QUIT_START);
       }
+      symbols_beside(a);
       continue;
     }
     if (!strncmp(a, "-p", 2))
@@ -113,6 +126,7 @@ static const char usage[] =
     "  --fps=N            show at most N frames per second (default 60, 50 for PAL with -p; 0: no limit)\n"
     "  --screenshot=FILE  when the run ends, write the displayed area to FILE as PNG\n"
     "  --vram=FILE        when the run ends, write the whole 1024x512 VRAM to FILE as PNG\n"
+    "  --symbols=FILE     the program's ELF file, for the crash report (default: name.elf beside name.exe)\n"
     "  --help, -h         print this text\n"
     "  --version          print the version\n"
     "Without --bios, the firmware is the file \"bios\" in the working directory, or else\n"
@@ -168,6 +182,8 @@ static void long_options(int argc, char **argv) {
       screenshot_file = file_of(a, v);
     else if ((v = value_of(a, "--vram")))
       vram_file = file_of(a, v);
+    else if ((v = value_of(a, "--symbols")))
+      symbols_file(symbols_option = file_of(a, v), true);
     else if ((v = value_of(a, "--frames")))
       frames_left = count_of(a, v);
     else if ((v = value_of(a, "--fps")))
@@ -276,6 +292,7 @@ int main(int argc, char **argv) {
   initall();
   set_frame_rate(frame_rate);
   at_quit(at_end);
+  on_fatal([](int status) { crash_report(stderr, status, symbols_report); });
   catch_signals();
   printf("# Tixa # Loading Bios in memory...");
   if (!load_firmware()) {

@@ -25,6 +25,10 @@ void at_quit(void (*hook)()) {
   if (nquit_hooks < 8) quit_hooks[nquit_hooks++] = hook;
 }
 
+static void (*fatal_report)(int status);
+
+void on_fatal(void (*report)(int status)) { fatal_report = report; }
+
 // Said once: later writes fail the same way.
 static void tell_output_failed(int error) {
   static bool told;
@@ -34,6 +38,12 @@ static void tell_output_failed(int error) {
 }
 
 void quit(int status) {
+  if (fatal_report && fatal_status(status)) {
+    void (*report)(int) = fatal_report;
+    fatal_report = nullptr;  // a quit from within the report ends the run without it
+    fflush(stdout);          // the error's own message first
+    report(status);
+  }
   while (nquit_hooks > 0) quit_hooks[--nquit_hooks]();
   errno = 0;
   if (fflush(stdout) != 0 || ferror(stdout)) {

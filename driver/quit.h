@@ -17,6 +17,12 @@ enum : int {
   QUIT_HOST = 8,      // out of memory, no GL context, the X display lost
 };
 
+// Whether a run that ends with this status ended by a fatal error of the
+// program: an unmapped read, BREAK, a GTE or a GPU error.
+inline bool fatal_status(int status) {
+  return status == QUIT_BAD_READ || status == QUIT_BREAK || status == QUIT_GTE || status == QUIT_GPU;
+}
+
 // Ends the program: runs the at-quit hooks, flushes standard output and exits
 // with status. Every fatal message and the firmware's exit calls end here.
 // Standard output that cannot be written turns a QUIT_DONE into QUIT_OUTPUT.
@@ -37,6 +43,13 @@ struct machine_quit {
 
 // Registers a function that quit() runs before the program ends (latest first).
 void at_quit(void (*hook)());
+
+// Sets the function that quit() runs first, once, when status is a fatal
+// error of the program (QUIT_BAD_READ, QUIT_BREAK, QUIT_GTE, QUIT_GPU; not
+// the firmware's exit calls or a stop request): the crash report
+// (driver/crash.h), after standard output is flushed and before the at-quit
+// hooks, the machine as the error left it. None unless set.
+void on_fatal(void (*report)(int status));
 
 // Set by SIGINT/SIGTERM (and by the fuzz harnesses' stop timer); the run
 // loops and the long pieces of work look at it and call quit().

@@ -1,5 +1,5 @@
-// The start of a run through the real binary: firmware and program files
-// that cannot be used, where the firmware is found, and the options. Each
+// Runs through the real binary: firmware and program files that cannot be
+// used, where the firmware is found, the options, the crash report. Each
 // row is one run of tixa in a fresh directory, with its exact standard
 // output, standard error and exit status.
 #include <fcntl.h>
@@ -14,6 +14,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+// GCC 12 warns of libstdc++'s own regex states under the sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <regex>
+#pragma GCC diagnostic pop
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,7 +31,7 @@ using Strings = std::vector<std::string>;
 
 // From the build (tests/cli/CMakeLists.txt).
 const std::string TIXA = TIXA_BINARY, FIRMWARE = OUR_FIRMWARE, GUEST = GUEST_DIR, INSTALLED = INSTALLED_BIOS,
-                  RELATIVE = RELATIVE_BIOS;
+                  RELATIVE = RELATIVE_BIOS, SDK = SDK_DIR, SDK_SOURCES = SDK_SOURCE_DIR;
 
 constexpr int TIME_LIMIT_SECONDS = 20;  // a run that waits (on a FIFO, a frame of no instructions) fails
 
@@ -82,6 +87,7 @@ struct Case {
   //   "text NAME TEXT"    a file NAME holding the rest of the line
   //   "dir NAME", "fifo NAME", "empty NAME"
   //   "lock NAME"         mode 000 for NAME made before
+  //   "sdk NAME [AS]"     the SDK tests' console program file NAME (tests/sdk), as AS
   //   "tixa alone"        run a copy of tixa from a directory of its own ({BIN})
   //   "tixa beside FROM"  the same with FROM as the "bios" beside it
   //   "tixa installed FROM"  the same with FROM where an installation keeps it ({RELATIVE} from {BIN})
@@ -136,6 +142,9 @@ class Tixa : public ::testing::Test {
       fs::copy_file(guest_file(from), p);
     } else if (verb == "text") {
       write_all(p, line.substr(std::min(line.size(), verb.size() + name.size() + 2)));
+    } else if (verb == "sdk") {
+      words >> from;
+      fs::copy_file(fs::path(SDK) / name, from.empty() ? p : run_dir / from);
     } else if (verb == "dir") {
       fs::create_directory(p);
     } else if (verb == "fifo") {
@@ -594,5 +603,257 @@ TEST_F(Tixa, ShortHelpIsTheLongHelp) {
     EXPECT_EQ(r.err, "") << reproduce(args);
   }
 }
+
+// ---- the crash report ------------------------------------------------------------
+// A program that ends by a fatal error keeps its message on standard output
+// and its status; standard error has the report: the instruction, the
+// registers, and with the program's ELF file its function, line and callers.
+
+// "<crash.c:read>": the source line of tests/sdk/crash.c marked "marker: read",
+// as a pattern of the file:line the report prints.
+std::string expand_lines(std::string pattern) {
+  for (size_t at; (at = pattern.find('<')) != std::string::npos;) {
+    size_t colon = pattern.find(':', at), close = pattern.find('>', at);
+    std::string file = pattern.substr(at + 1, colon - at - 1),
+                marker = pattern.substr(colon + 1, close - colon - 1);
+    std::istringstream source(read_all(fs::path(SDK_SOURCES) / file));
+    int line = 0, found = 0;
+    for (std::string text; std::getline(source, text);)
+      if (++line && text.find("/* marker: " + marker + " */") != std::string::npos) found = line;
+    EXPECT_NE(found, 0) << "no marker \"" << marker << "\" in " << file;
+    std::string escaped = std::regex_replace(file, std::regex("\\."), "\\.");
+    pattern.replace(at, close - at + 1, "[^\n]*/" + escaped + ":" + std::to_string(found));
+  }
+  return pattern;
+}
+
+// The report's lines up to the symbols: the instruction (its text after the
+// word: insn), the registers, hi, lo, pc (the one of the first line) and COP0's.
+std::string report_pattern(const std::string &header, const std::string &insn) {
+  static const char *const names[32] = {"zero", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2",
+                                        "t3",   "t4", "t5", "t6", "t7", "s0", "s1", "s2", "s3", "s4", "s5",
+                                        "s6",   "s7", "t8", "t9", "k0", "k1", "gp", "sp", "fp", "ra"};
+  std::string re = std::regex_replace(header, std::regex("[()]"), "\\$&") + "\n" +
+                   "pc 0x([0-9a-f]{8}): ([0-9a-f]{8})  " + insn + "\n";
+  for (int i = 0; i < 32; i++) {
+    char reg[32];
+    snprintf(reg, sizeof reg, "  r%-2d %-4s [0-9a-f]{8}", i, names[i]);
+    re += reg;
+    if (i % 4 == 3) re += "\n";
+  }
+  return re + "  hi [0-9a-f]{8}  lo [0-9a-f]{8}  pc \\1\n" +
+         "  sr [0-9a-f]{8}  cause [0-9a-f]{8}  epc [0-9a-f]{8}  badvaddr [0-9a-f]{8}\n";
+}
+
+// The value of a register as the report prints it.
+uint32_t reported(const std::string &err, const std::string &name) {
+  std::smatch m;
+  if (!std::regex_search(err, m, std::regex(" r[0-9]+ +" + name + " +([0-9a-f]{8})"))) return 0xdeadbeef;
+  return static_cast<uint32_t>(std::stoul(m[1], nullptr, 16));
+}
+
+struct CrashCase {
+  const char *name;
+  Strings setup, args;
+  int status;
+  std::string out;  // standard output, exactly
+  // The report's first line, the instruction's pattern, and what follows
+  // the registers (a pattern, with "<file:marker>" lines and "<PC>" for
+  // the pc); no header: standard error is empty.
+  std::string header, insn, tail;
+  // For an unmapped read: its address, which the load's base register plus
+  // its offset (the instruction's groups 3 and 4) must give.
+  uint32_t address = 0;
+  bool out_is_pattern = false;  // out is a pattern
+};
+
+std::ostream &operator<<(std::ostream &os, const CrashCase &c) { return os << c.name; }
+
+class Crash : public Tixa, public ::testing::WithParamInterface<CrashCase> {};
+
+TEST_P(Crash, Report) {
+  const CrashCase &c = GetParam();
+  for (const std::string &line : c.setup) {
+    SCOPED_TRACE("setting up: " + line);
+    make(line);
+    if (HasFatalFailure()) return;
+  }
+  Result got = run(c.args);
+  const std::string how = reproduce(c.args);
+  EXPECT_EQ(got.how, "") << how;
+  EXPECT_EQ(got.status, c.status) << "exit status\n" << how;
+  if (c.out_is_pattern)
+    EXPECT_TRUE(std::regex_match(got.out, std::regex(c.out))) << "standard output:\n" << got.out << how;
+  else
+    EXPECT_EQ(got.out, c.out) << "standard output\n" << how;
+  if (c.header.empty()) {
+    EXPECT_EQ(got.err, "") << "no report\n" << how;
+    return;
+  }
+  std::string tail = c.tail;
+  for (size_t at; (at = tail.find("<PC>")) != std::string::npos;) tail.replace(at, 4, "\\1");
+  std::string pattern = report_pattern(c.header, c.insn) + expand_lines(tail);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(got.err, m, std::regex(pattern))) << "standard error:\n"
+                                                                 << got.err << "\nexpected the pattern:\n"
+                                                                 << pattern << "\n"
+                                                                 << how;
+  if (c.address) {
+    uint32_t offset = static_cast<uint32_t>(static_cast<int16_t>(std::stoul(m[3], nullptr, 16)));
+    EXPECT_EQ(reported(got.err, m[4]) + offset, c.address) << "the load's base register\n" << how;
+  }
+}
+
+std::string crash_name(const ::testing::TestParamInfo<CrashCase> &info) { return info.param.name; }
+
+const std::string LOADED = "# Tixa # Loading exec ";
+const std::string
+    BAD_READ = BIOS_OK + LOADED + "crash.exe ... OK\n70000000 Error in reading memory!\n",
+    READ_HEADER = "# Tixa # Crash report: the program ended by a read from an unmapped address (status 3)",
+    LOAD = "LW +\\w+,([0-9a-f]{4})\\((\\w+)\\)",
+    READ_BACKTRACE =
+        "  #0 0x<PC> in crash_here(\\+0x[0-9a-f]+)? at <crash.c:read>\n"
+        "  #1 0x[0-9a-f]{8} in outer\\+0x[0-9a-f]+ at <crash.c:call crash_here>\n"
+        "  #2 0x[0-9a-f]{8} in main\\+0x[0-9a-f]+ at <crash.c:call outer>\n"
+        "(  #3 0x[0-9a-f]{8} in _start[^\n]*\n)?",
+    NO_SYMBOLS = "; no program symbols in this report\n";
+const Strings CRASH = {"bios", "sdk crash.exe", "sdk crash.elf"};
+
+const CrashCase crashes[] = {
+    // crash.elf beside crash.exe: crash_here's line, called from outer, from main
+    {"read",
+     CRASH,
+     {"crash.exe"},
+     3,
+     BAD_READ,
+     READ_HEADER,
+     LOAD,
+     "backtrace \\(from crash\\.elf\\):\n" + READ_BACKTRACE,
+     0x70000000},
+    // --symbols names the file whatever the program's name
+    {"read_symbols_option",
+     {"bios", "sdk crash.exe game.exe", "sdk crash.elf debug.elf"},
+     {"--symbols=debug.elf", "game.exe"},
+     3,
+     BIOS_OK + LOADED + "game.exe ... OK\n70000000 Error in reading memory!\n",
+     READ_HEADER,
+     LOAD,
+     "backtrace \\(from debug\\.elf\\):\n" + READ_BACKTRACE,
+     0x70000000},
+    // no ELF file: the same report without the symbols, and no word of them
+    {"read_no_elf", {"bios", "sdk crash.exe"}, {"crash.exe"}, 3, BAD_READ, READ_HEADER, LOAD, "", 0x70000000},
+    // a named file that cannot be used is said, and left out
+    {"read_symbols_garbage",
+     {CRASH[0], CRASH[1], CRASH[2], "text junk.elf not an ELF file at all"},
+     {"--symbols=junk.elf", "crash.exe"},
+     3,
+     BAD_READ,
+     READ_HEADER,
+     LOAD,
+     "tixa: symbols: junk\\.elf: not an ELF file" + NO_SYMBOLS,
+     0x70000000},
+    {"read_symbols_missing",
+     CRASH,
+     {"--symbols=none.elf", "crash.exe"},
+     3,
+     BAD_READ,
+     READ_HEADER,
+     LOAD,
+     "tixa: symbols: none\\.elf: cannot be opened \\(No such file or directory\\)" + NO_SYMBOLS,
+     0x70000000},
+    // another program's file names nothing of this one
+    {"read_symbols_of_another_program",
+     {CRASH[0], CRASH[1], "sdk crash_break.elf"},
+     {"--symbols=crash_break.elf", "crash.exe"},
+     3,
+     BAD_READ,
+     READ_HEADER,
+     LOAD,
+     "tixa: symbols: crash_break\\.elf: not the program in memory \\(its code at 0x<PC> differs\\)" +
+         NO_SYMBOLS,
+     0x70000000},
+    // BREAK in a function that keeps its return address in ra
+    {"break",
+     {"bios", "sdk crash_break.exe", "sdk crash_break.elf"},
+     {"crash_break.exe"},
+     4,
+     BIOS_OK + LOADED + "crash_break.exe ... OK\nBreak occured...Bye!\n",
+     "# Tixa # Crash report: the program ended by BREAK (status 4)",
+     "BREAK 5",
+     "backtrace \\(from crash_break\\.elf\\):\n"
+     "  #0 0x<PC> in break_here\\+0x[0-9a-f]+ at <crash_break.c:break>\n"
+     "  #1 0x[0-9a-f]{8} in main\\+0x[0-9a-f]+ at <crash_break.c:call break_here>\n"
+     "(  #2 0x[0-9a-f]{8} in _start[^\n]*\n)?"},
+    // the runtime's BREAK 7 of a 64-bit division by zero, in the C library's
+    // own code, two frames below the program's
+    {"break_in_runtime",
+     {"bios", "sdk divzero.exe", "sdk divzero.elf"},
+     {"divzero.exe"},
+     4,
+     BIOS_OK + LOADED + "divzero.exe ... OK\n64-bit division by zero:\ncacaBreak occured...Bye!\n",
+     "# Tixa # Crash report: the program ended by BREAK (status 4)",
+     "BREAK 7",
+     "backtrace \\(from divzero\\.elf\\):\n"
+     "  #0 0x<PC> in __udivdi3\\+0x[0-9a-f]+ at [^\n]*libgcc2\\.c:[0-9]+\n"
+     "  #1 0x[0-9a-f]{8} in divide\\+0x[0-9a-f]+ at <divzero.c:divide>\n"
+     "  #2 0x[0-9a-f]{8} in main\\+0x[0-9a-f]+ at <divzero.c:call divide>\n"
+     "(  #3 0x[0-9a-f]{8} in _start[^\n]*\n)?"},
+    // a GTE error, at the COP2 instruction
+    {"gte",
+     {"bios", "sdk crash_gte.exe", "sdk crash_gte.elf"},
+     {"crash_gte.exe"},
+     5,
+     BIOS_OK + LOADED + "crash_gte.exe ... OK\nmx MVMVA argument invalid!\n",
+     "# Tixa # Crash report: the program ended by a GTE error (status 5)",
+     "COP2  460012",
+     "backtrace \\(from crash_gte\\.elf\\):\n"
+     "  #0 0x<PC> in gte_here\\+0x[0-9a-f]+ at <crash_gte.c:mvmva>\n"
+     "  #1 0x[0-9a-f]{8} in main\\+0x[0-9a-f]+ at <crash_gte.c:call gte_here>\n"
+     "(  #2 0x[0-9a-f]{8} in _start[^\n]*\n)?"},
+    // a GPU error, at the store to GP0 that sent the command
+    {"gpu",
+     {"bios", "sdk crash_gpu.exe", "sdk crash_gpu.elf"},
+     {"crash_gpu.exe"},
+     6,
+     BIOS_OK + LOADED + "crash_gpu.exe ... OK\n---03000000---GPU primitive 03 not implemented\n",
+     "# Tixa # Crash report: the program ended by a GPU error (status 6)",
+     "SW    \\w+,1810\\(\\w+\\)",
+     "backtrace \\(from crash_gpu\\.elf\\):\n"
+     "  #0 0x<PC> in gpu_here\\+0x[0-9a-f]+ at <crash_gpu.c:store>\n"
+     "  #1 0x[0-9a-f]{8} in main\\+0x[0-9a-f]+ at <crash_gpu.c:call gpu_here>\n"
+     "(  #2 0x[0-9a-f]{8} in _start[^\n]*\n)?"},
+    // code the program placed in its data: the file has nothing to say of it
+    {"break_in_data",
+     {"bios", "sdk crash_data.exe", "sdk crash_data.elf"},
+     {"crash_data.exe"},
+     4,
+     BIOS_OK + LOADED + "crash_data.exe ... OK\nBreak occured...Bye!\n",
+     "# Tixa # Crash report: the program ended by BREAK (status 4)",
+     "BREAK 0",
+     "backtrace \\(from crash_data\\.elf\\):\n  #0 0x<PC>: not code of crash_data\\.elf\n"},
+    // the firmware's own code, in ROM, during the boot run: no program file describes it
+    {"read_in_firmware",
+     {"copy bios boot_stuck3.bin", "hello.exe"},
+     {"hello.exe"},
+     3,
+     BIOS_OK + "12340010 Error in reading memory!\n",
+     READ_HEADER,
+     LOAD,
+     "pc is in the firmware's code: no program symbols\n",
+     0x12340010},
+    // an undefined instruction is said and the program goes on: no crash
+    {"invalid_goes_on",
+     {"bios", "sdk crash_invalid.exe", "sdk crash_invalid.elf"},
+     {"crash_invalid.exe"},
+     0,
+     "# Tixa # Loading Bios in memory\\.\\.\\.OK\n# Tixa # Loading exec crash_invalid\\.exe \\.\\.\\. OK\n"
+     "19: Invalid normal opcode at: 0x8001[0-9a-f]{4}\nwent on\nExit System Call received\\.\\.\\.Bye!\n",
+     "",
+     "",
+     "",
+     0,
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Crashes, Crash, ::testing::ValuesIn(crashes), crash_name);
 
 }  // namespace

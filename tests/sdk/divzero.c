@@ -4,10 +4,10 @@
 #include <stdint.h>
 #include <stdio.h>
 
-__attribute__((noipa)) static uint64_t divide(uint64_t a, uint64_t b) { return a / b; }
+__attribute__((noipa)) static uint64_t divide(uint64_t a, uint64_t b) { return a / b; /* marker: divide */ }
 
 int main(void) {
   printf("64-bit division by zero:\n");
-  printf("not reached: %llu\n", (unsigned long long)divide(1, 0));
+  printf("not reached: %llu\n", (unsigned long long)divide(1, 0)); /* marker: call divide */
   return 0;
 }

@@ -36,9 +36,16 @@ const Case cases[] = {
     {0x80010000, 0x00001010, "MFHI  v0"},
     {0x80010000, 0x0085001a, "DIV   a0,a1"},
     {0x80010000, 0x00851021, "ADDU  v0,a0,a1"},                    // rd, rs, rt
-    {0x80010000, 0x0000000c, "SYSCL :not yet"},
-    {0x80010000, 0x88a40003, "LWL   :not yet"},
-    {0x80010000, 0xc8a40000, "LWC2  :not yet"},
+    {0x80010000, 0x0000000c, "SYSCL 0"},
+    {0x80010000, 0x000001cc, "SYSCL 7"},                           // code: bits 6-25
+    {0x80010000, 0x0007000d, "BREAK 7"},                           // break 7: bits 16-25
+    {0x80010000, 0x03ffffcd, "BREAK 3ff,3ff"},                     // and the second code, bits 6-15
+    {0x80010000, 0x88a40003, "LWL   a0,0003(a1)"},
+    {0x80010000, 0x98a4fffd, "LWR   a0,fffd(a1)"},
+    {0x80010000, 0xbbbf0001, "SWR   ra,0001(sp)"},
+    {0x80010000, 0xc8a40000, "LWC2  $4,0000(a1)"},
+    {0x80010000, 0xebbf0008, "SWC2  $31,0008(sp)"},
+    {0x80010000, 0x4c000000, "COP3  :not yet"},
     {0x80010000, 0x0000003f, "*****"},                             // unnamed funct
 };
 // clang-format on
