@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# session.sh GDB TIXA BIOS EXE ELF SOURCE DIR: runs the program EXE under
+# tixa --gdb=0 and the debugger GDB in batch mode on session.gdb against it
+# (with @STOP_LINE@ the line of SOURCE marked "the debugger's stop"), in DIR.
+# Passes when the debugger's "> " lines are session.expected, and the
+# program, detached, ends with status 0 and prints what it prints alone,
+# with the value the debugger wrote into it.
+set -u
+gdb=$1 tixa=$2 bios=$3 exe=$4 elf=$5 source=$6 dir=$7
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1
+
+"$tixa" --bios="$bios" --gdb=0 --frames=20000 "$exe" >tixa.out 2>tixa.err &
+pid=$!
+port=
+for _ in $(seq 600); do  # until tixa says its port, or ends
+  port=$(sed -n 's/^tixa: waiting for the debugger on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' tixa.err)
+  [ -n "$port" ] || ! kill -0 $pid 2>/dev/null && break
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "tixa gave no port:"; cat tixa.err; kill $pid 2>/dev/null; exit 1
+fi
+
+line=$(grep -n "the debugger's stop" "$source" | cut -d: -f1)
+sed "s/@STOP_LINE@/$line/" "$here/session.gdb" >session.gdb
+"$gdb" --batch -nx -ex "file $elf" -ex "target remote :$port" -x session.gdb >gdb.out 2>&1
+wait $pid
+status=$?
+
+failed=0
+grep '^> ' gdb.out >gdb.lines
+if ! diff -u "$here/session.expected" gdb.lines; then
+  echo "--- the debugger's output:"; cat gdb.out; failed=1
+fi
+printf 'scale 165\ncountdown 5\nevent 1\norigin 7 5\nExit System Call received...Bye!\n' >want.out
+if ! tail -n +3 tixa.out | diff -u want.out -; then
+  echo "--- tixa's standard output after the loader's lines differs (above)"; failed=1
+fi
+if [ $status -ne 0 ]; then
+  echo "tixa ended with status $status"; cat tixa.err; failed=1
+fi
+exit $failed
