@@ -198,7 +198,7 @@ class Protocol : public ::testing::Test {
  protected:
   void SetUp() override {
     syms_ = symbols();
-    for (const char *s : {"_start", "scale", "hold", "main"})
+    for (const char *s : {"_start", "scale", "hold", "main", "frame_passed"})
       ASSERT_TRUE(syms_.count(s)) << s << " not found by " << NM << " -S " << ELF;
   }
 

@@ -24,18 +24,22 @@ fi
 
 line=$(grep -n "the debugger's stop" "$source" | cut -d: -f1)
 sed "s/@STOP_LINE@/$line/" "$here/session.gdb" >session.gdb
-"$gdb" --batch -nx -ex "file $elf" -ex "target remote :$port" -x session.gdb >gdb.out 2>&1
+# the debugger's messages apart from its printed lines; a loaded machine
+# (the sanitizers, the whole suite at once) may answer slowly
+"$gdb" --batch -nx -ex "set remotetimeout 60" -ex "file $elf" -ex "target remote :$port" -x session.gdb \
+  >gdb.out 2>gdb.err
 wait $pid
 status=$?
 
 failed=0
 grep '^> ' gdb.out >gdb.lines
 if ! diff -u "$here/session.expected" gdb.lines; then
-  echo "--- the debugger's output:"; cat gdb.out; failed=1
+  echo "--- the debugger's output:"; cat gdb.out; echo "--- its messages:"; cat gdb.err; failed=1
 fi
 printf 'scale 165\ncountdown 5\nevent 1\norigin 7 5\nExit System Call received...Bye!\n' >want.out
 if ! tail -n +3 tixa.out | diff -u want.out -; then
-  echo "--- tixa's standard output after the loader's lines differs (above)"; failed=1
+  echo "--- tixa's standard output after the loader's lines differs (above); its standard error:"
+  cat tixa.err; failed=1
 fi
 if [ $status -ne 0 ]; then
   echo "tixa ended with status $status"; cat tixa.err; failed=1
