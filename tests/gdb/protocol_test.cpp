@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -88,7 +90,9 @@ std::string framed(const std::string &payload) {
 // One run of tixa --gdb=0 on target.c and the connection to it.
 class Stub {
  public:
-  explicit Stub(const std::string &name) : dir_(fs::path(::testing::TempDir()) / ("gdb_protocol_" + name)) {
+  // With connect false, the run is left waiting for its debugger.
+  explicit Stub(const std::string &name, bool connect_to = true)
+      : dir_(fs::path(::testing::TempDir()) / ("gdb_protocol_" + name)) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     pid_ = fork();
@@ -109,7 +113,8 @@ class Stub {
       else
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (!port) return;
+    port_ = port;
+    if (!port || !connect_to) return;
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     timeval limit = {REPLY_LIMIT_SECONDS, 0};
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -131,6 +136,8 @@ class Stub {
   }
 
   bool connected() const { return fd_ >= 0; }
+  int port() const { return port_; }
+  void signal(int sig) { kill(pid_, sig); }
   int fd() const { return fd_; }
   void hang_up() {
     close(fd_);
@@ -184,7 +191,7 @@ class Stub {
 
   fs::path dir_;
   pid_t pid_ = -1;
-  int fd_ = -1;
+  int fd_ = -1, port_ = 0;
   int status_ = -1;
 };
 
@@ -403,6 +410,23 @@ TEST_F(Protocol, KillAndHangUp) {
     EXPECT_NE(stub.err().find("tixa: the debugger has gone; the program runs on"), std::string::npos)
         << stub.err();
   }
+}
+
+// SIGINT and SIGTERM end a run that waits for its debugger or for the
+// debugger's next packet, as they end any other.
+TEST_F(Protocol, SignalsWhileWaiting) {
+  for (bool attached : {false, true})
+    for (int sig : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::string(attached ? "attached, " : "waiting, ") + strsignal(sig));
+      Stub stub("signal", attached);
+      ASSERT_NE(stub.port(), 0) << stub.err();
+      if (attached) {
+        EXPECT_EQ(stub.packet("?"), "S05");
+      }
+      stub.signal(sig);
+      EXPECT_EQ(stub.wait(), 0) << stub.err();
+      EXPECT_EQ(stub.out().find("scale"), std::string::npos) << stub.out();
+    }
 }
 
 // A port something else listens on: the run ends at once with the reason.
