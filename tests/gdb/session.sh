@@ -10,17 +10,8 @@ gdb=$1 tixa=$2 bios=$3 exe=$4 elf=$5 source=$6 dir=$7
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1
 
-"$tixa" --bios="$bios" --gdb=0 --frames=20000 "$exe" >tixa.out 2>tixa.err &
-pid=$!
-port=
-for _ in $(seq 600); do  # until tixa says its port, or ends
-  port=$(sed -n 's/^tixa: waiting for the debugger on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' tixa.err)
-  [ -n "$port" ] || ! kill -0 $pid 2>/dev/null && break
-  sleep 0.1
-done
-if [ -z "$port" ]; then
-  echo "tixa gave no port:"; cat tixa.err; kill $pid 2>/dev/null; exit 1
-fi
+. "$here/start.sh"
+start_tixa "$tixa" "$bios" "$exe"
 
 line=$(grep -n "the debugger's stop" "$source" | cut -d: -f1)
 sed "s/@STOP_LINE@/$line/" "$here/session.gdb" >session.gdb
