@@ -36,7 +36,6 @@ namespace {
 // answers at most MAX_MEMORY bytes, two hex digits each.
 constexpr size_t PACKET_SIZE = 0x1000;  // qSupported says it in hex: 1000
 constexpr uint32_t MAX_MEMORY = PACKET_SIZE / 2;
-constexpr size_t MAX_BREAKPOINTS = 64;
 constexpr int REGISTERS = 72;  // r0-r31, status, lo, hi, badvaddr, cause, pc, f0-f31, fcsr, fir
 constexpr int PC_REGISTER = 37;
 constexpr int POLL_MS = 100;  // how often a waiting stub looks at stop requests and the window
@@ -249,7 +248,7 @@ std::string breakpoint(const std::string &p) {
   if (p[0] == 'z') {
     if (at != breakpoints.end()) breakpoints.erase(at);
   } else if (at == breakpoints.end()) {
-    if (breakpoints.size() == MAX_BREAKPOINTS) return "E01";
+    if (breakpoints.size() == GDB_MAX_BREAKPOINTS) return "E01";
     breakpoints.push_back(addr);
   }
   return "OK";

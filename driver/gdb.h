@@ -12,6 +12,7 @@
 #include <string>
 
 constexpr int GDB_DEFAULT_PORT = 2345;
+constexpr uint32_t GDB_MAX_BREAKPOINTS = 64;
 
 // Listens on 127.0.0.1:port (0: a free port the system picks), says the port
 // on standard error, waits for one debugger and serves it with the machine

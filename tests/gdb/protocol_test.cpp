@@ -269,7 +269,7 @@ TEST_F(Protocol, Packets) {
           {"P26=0000803f", "OK"},
           {"p26", "00000000"},  // the FPU's registers read as 0
           {"P22=04000000", "OK"},
-          {"p22", "04000000"},  // lo
+          {"p22", "04000000"},  // hi
           // memory, through the map
           {"m{hold},4", "00000000"},
           {"M{hold},4:01020304", "OK"},
