@@ -3,7 +3,10 @@
 //
 // The machine stops only between instructions, with pc0 the next one to run
 // (the delay slot when a jump is pending). A breakpoint is an address looked
-// at before an instruction runs; guest memory is never patched. A single step
+// at before an instruction runs; guest memory is never patched. A watchpoint
+// is a range of bytes looked at before a load or store runs, against the
+// access the instruction is about to make (GDB steps over it and compares
+// the values itself). A single step
 // is one run_instructions(1): the delay slot of a taken branch is a step of
 // its own, and a firmware call the call layer answers ends in the same step
 // as the jump's delay slot, at the return address.
@@ -44,11 +47,20 @@ int listen_fd = -1, conn = -1;
 std::string inbuf;        // bytes received and not yet looked at
 std::string last_packet;  // the last packet sent, framed, for a '-'
 std::vector<uint32_t> breakpoints;
-bool stopped;         // waiting for the debugger's commands
-bool stepping;        // resumed by a step
-bool skip_check;      // the first instruction after a resume runs whatever breakpoint it has
-int stop_signal = 5;  // of the last stop: 5 SIGTRAP, 2 SIGINT
-int32_t frame_left;   // instructions of the current frame still to run
+bool stopped;          // waiting for the debugger's commands
+bool stepping;         // resumed by a step
+bool skip_check;       // the first instruction after a resume runs whatever breakpoint it has
+int stop_signal = 5;   // of the last stop: 5 SIGTRAP, 2 SIGINT
+std::string stop_why;  // after the signal in the stop reply: "watch:ADDR;" and the like
+
+// Z2 (write), Z3 (read), Z4 (access): the bytes [addr, addr + len), checked
+// against the access of the instruction about to run.
+struct Watch {
+  uint32_t addr, len;
+  char type;
+};
+std::vector<Watch> watches;
+int32_t frame_left;  // instructions of the current frame still to run
 
 [[gnu::format(printf, 1, 2)]] void say(const char *fmt, ...) {
   fflush(stdout);
@@ -91,6 +103,10 @@ void put_byte(std::string *out, uint32_t b) {
   static const char digits[] = "0123456789abcdef";
   out->push_back(digits[(b >> 4) & 15]);
   out->push_back(digits[b & 15]);
+}
+
+void put_word_be(std::string *out, uint32_t w) {  // a number, most significant digit first
+  for (int k = 3; k >= 0; k--) put_byte(out, w >> (8 * k));
 }
 
 void put_word(std::string *out, uint32_t w) {  // as the target stores it: little-endian
@@ -184,7 +200,9 @@ std::string read_features(const std::string &args) {
   static const std::string xml = target_xml();
   if (offset > xml.size()) return "E01";
   size_t n = std::min<size_t>({length, xml.size() - offset, PACKET_SIZE - 1});
-  return (offset + n < xml.size() ? "m" : "l") + xml.substr(offset, n);
+  std::string out(1, offset + n < xml.size() ? 'm' : 'l');
+  out.append(xml, offset, n);
+  return out;
 }
 
 // ---- memory ---------------------------------------------------------------------------
@@ -237,13 +255,29 @@ std::string write_memory(const std::string &p) {
 
 // ---- breakpoints ------------------------------------------------------------------------
 
+// Z2/Z3/Z4 ADDR,LENGTH and their z: watchpoints of writes, reads and both.
+std::string watchpoint(char op, char type, uint32_t addr, uint32_t len) {
+  if (len == 0 || static_cast<uint64_t>(addr) + len > 0x100000000ull) return "E01";
+  auto at = std::find_if(watches.begin(), watches.end(),
+                         [&](const Watch &w) { return w.addr == addr && w.len == len && w.type == type; });
+  if (op == 'z') {
+    if (at != watches.end()) watches.erase(at);
+  } else if (at == watches.end()) {
+    if (watches.size() == GDB_MAX_BREAKPOINTS) return "E01";
+    watches.push_back({addr, len, type});
+  }
+  return "OK";
+}
+
 // Z0/Z1/z0/z1 ADDR,KIND: software and hardware breakpoints are the same here.
 std::string breakpoint(const std::string &p) {
-  if (p.size() < 2 || (p[1] != '0' && p[1] != '1')) return "";  // watchpoints: not yet
+  if (p.size() < 2 || p[1] < '0' || p[1] > '4') return "";
   size_t i = 2;
   uint32_t addr, kind;
-  if (!expect(p, &i, ',') || !read_hex(p, &i, &addr) || !expect(p, &i, ',') || !read_hex(p, &i, &kind))
+  if (!expect(p, &i, ',') || !read_hex(p, &i, &addr) || !expect(p, &i, ',') || !read_hex(p, &i, &kind) ||
+      i != p.size())
     return "E01";
+  if (p[1] >= '2') return watchpoint(p[0], p[1], addr, kind);
   auto at = std::find(breakpoints.begin(), breakpoints.end(), addr);
   if (p[0] == 'z') {
     if (at != breakpoints.end()) breakpoints.erase(at);
@@ -287,9 +321,9 @@ std::string gdb_handle(const std::string &p, char *action) {
   if (p.empty()) return "";
   switch (p[0]) {
     case '?': {
-      std::string out = "S";
+      std::string out = stop_why.empty() ? "S" : "T";
       put_byte(&out, static_cast<uint32_t>(stop_signal));
-      return out;
+      return out + stop_why;
     }
     case 'g': {
       std::string out;
@@ -350,7 +384,81 @@ bool gdb_breakpoint_at(uint32_t addr) {
   return std::find(breakpoints.begin(), breakpoints.end(), addr) != breakpoints.end();
 }
 
-void gdb_clear_breakpoints() { breakpoints.clear(); }
+void gdb_clear_breakpoints() {
+  breakpoints.clear();
+  watches.clear();
+}
+
+// RAM's mirrors are one memory: a watch on one sees the accesses through the others.
+static uint32_t physical(uint32_t a) {
+  uint32_t top = a >> 24;
+  return top == 0x00 || top == 0x80 || top == 0xa0 ? a & 0x1fffff : a;
+}
+
+int gdb_access(uint32_t w, uint32_t *addr, uint32_t *len) {
+  uint32_t a = gpr[(w >> 21) & 31] + static_cast<uint32_t>(static_cast<int16_t>(w));
+  int kind;
+  switch (w >> 26) {
+    case 0x20:
+    case 0x24:
+      kind = 'r';
+      *len = 1;
+      break;  // LB, LBU
+    case 0x21:
+    case 0x25:
+      kind = 'r';
+      *len = 2;
+      break;  // LH, LHU
+    case 0x23:
+    case 0x32:
+      kind = 'r';
+      *len = 4;
+      break;  // LW, LWC2
+    case 0x22:
+    case 0x26:
+      kind = 'r';
+      *len = 4;
+      a &= ~3u;
+      break;  // LWL, LWR: in the aligned word
+    case 0x28:
+      kind = 'w';
+      *len = 1;
+      break;  // SB
+    case 0x29:
+      kind = 'w';
+      *len = 2;
+      break;  // SH
+    case 0x2b:
+    case 0x3a:
+      kind = 'w';
+      *len = 4;
+      break;  // SW, SWC2
+    case 0x2a:
+    case 0x2e:
+      kind = 'w';
+      *len = 4;
+      a &= ~3u;
+      break;  // SWL, SWR
+    default: return 0;
+  }
+  *addr = a;
+  return kind;
+}
+
+const char *gdb_watch_hit(uint32_t *watched) {
+  uint32_t a, len;
+  int kind = gdb_access(fetch(pc0), &a, &len);
+  if (!kind) return nullptr;
+  for (const Watch &w : watches) {
+    bool wants = w.type == '4' || (w.type == '2') == (kind == 'w');
+    uint64_t lo = physical(a), wlo = physical(w.addr);
+    if (wants && lo < wlo + w.len && wlo < lo + len) {
+      *watched = w.addr;
+      return w.type == '2' ? "watch" : w.type == '3' ? "rwatch" : "awatch";
+    }
+  }
+  return nullptr;
+}
 
 // ---- the connection ---------------------------------------------------------------------
 
@@ -486,9 +594,10 @@ void serve() {
   }
 }
 
-void stop(int signal) {
+void stop(int signal, const std::string &why = "") {
   stopped = true;
   stop_signal = signal;
+  stop_why = why;
   char action;
   send_packet(gdb_handle("?", &action));
 }
@@ -566,13 +675,23 @@ void gdb_run_frame() {
     }
     stop_point();
     int32_t n = std::min(frame_left, STOP_CHECK_INTERVAL);
-    if (breakpoints.empty()) {
+    if (breakpoints.empty() && watches.empty()) {
       run_instructions(n);
       frame_left -= n;
     } else {
       for (; n > 0; n--) {
         if (!skip_check && gdb_breakpoint_at(pc0)) {
           stop(5);
+          break;
+        }
+        uint32_t watched;
+        const char *hit = skip_check || watches.empty() ? nullptr : gdb_watch_hit(&watched);
+        if (hit) {  // stopped before the access: GDB steps over it and compares
+          std::string why(hit);
+          why += ':';
+          put_word_be(&why, watched);
+          why += ';';
+          stop(5, why);
           break;
         }
         skip_check = false;

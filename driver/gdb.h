@@ -4,7 +4,8 @@
 //
 // Nothing here runs without the option: main's frame loop calls run_frame()
 // as always, and only while a debugger is attached gdb_run_frame() instead,
-// which looks at the breakpoints before each instruction, and at the
+// which looks at the breakpoints and watchpoints before each instruction
+// (while there are any), and at the
 // debugger's Ctrl-C between slices of STOP_CHECK_INTERVAL instructions.
 #pragma once
 
@@ -37,6 +38,16 @@ void gdb_run_frame();
 // k sets 'k'. Otherwise *action is 0.
 std::string gdb_handle(const std::string &packet, char *action);
 
-// The breakpoints (Z0/Z1) the debugger holds; forgets them all.
+// The breakpoints (Z0/Z1) the debugger holds; forgets them and the watchpoints.
 bool gdb_breakpoint_at(uint32_t addr);
 void gdb_clear_breakpoints();
+
+// The memory access of instruction w with the registers as they are: 'r'
+// for a load, 'w' for a store, with the bytes [*addr, *addr + *len) (the
+// aligned word for LWL, LWR, SWL, SWR); 0 for no access.
+int gdb_access(uint32_t w, uint32_t *addr, uint32_t *len);
+
+// The watchpoint (Z2 write, Z3 read, Z4 access) the instruction at pc0 is
+// about to hit: "watch", "rwatch" or "awatch", with the watchpoint's address
+// in *watched; nullptr for none. RAM's mirrors count as one memory.
+const char *gdb_watch_hit(uint32_t *watched);

@@ -205,7 +205,7 @@ class Protocol : public ::testing::Test {
  protected:
   void SetUp() override {
     syms_ = symbols();
-    for (const char *s : {"_start", "scale", "hold", "main", "frame_passed"})
+    for (const char *s : {"_start", "scale", "hold", "main", "frame_passed", "origin"})
       ASSERT_TRUE(syms_.count(s)) << s << " not found by " << NM << " -S " << ELF;
   }
 
@@ -337,7 +337,9 @@ TEST_F(Protocol, BadInputLeavesTheMachine) {
                      {"p", "E01"},
                      {"Z0,80010000", "E01"},
                      {"Z0,80010000,zz", "E01"},
-                     {"Z2,{hold},4", ""},  // watchpoints: not yet
+                     {"Z2,{hold},0", "E01"},    // a watchpoint of no bytes
+                     {"Z2,ffffffff,2", "E01"},  // past the end of the address space
+                     {"Z5,{hold},4", ""},
                      {"vMustReplyEmpty", ""},
                      {"qNoSuchQuery", ""},
                      {"!", ""},

@@ -23,5 +23,14 @@ stepi
 printf "> before the call's delay slot %d\n", (unsigned)$pc == (unsigned)&TestEvent + 8
 stepi
 printf "> back from the call %d v0 %d\n", (unsigned)$pc == (unsigned)$ra, $v0
+delete
+rwatch hold
+continue
+printf "> read watch in main %d hold %d\n", (unsigned)$pc - (unsigned)&main < 0x200, hold
+delete
+watch origin.y
+continue
+printf "> write watch y %d\n", origin.y
+delete
 set var origin.x = 7
 detach

@@ -85,11 +85,11 @@ TEST_F(Gdb, ResumePackets) {
     uint32_t pc;
   };
   const Row rows[] = {
-      {"c", 'c', 0x80010000},          {"s", 's', 0x80010000},          {"c80010040", 'c', 0x80010040},
-      {"s80010080", 's', 0x80010080},  {"C05", 'c', 0x80010000},        {"S02;80010010", 's', 0x80010010},
-      {"vCont;c", 'c', 0x80010000},    {"vCont;s:1", 's', 0x80010000},  {"vCont;S05:1;c", 's', 0x80010000},
-      {"D", 'D', 0x80010000},          {"k", 'k', 0x80010000},          {"vCont;t", 0, 0x80010000},
-      {"c8001zz", 0, 0x80010000},      {"?", 0, 0x80010000},
+      {"c", 'c', 0x80010000},         {"s", 's', 0x80010000},         {"c80010040", 'c', 0x80010040},
+      {"s80010080", 's', 0x80010080}, {"C05", 'c', 0x80010000},       {"S02;80010010", 's', 0x80010010},
+      {"vCont;c", 'c', 0x80010000},   {"vCont;s:1", 's', 0x80010000}, {"vCont;S05:1;c", 's', 0x80010000},
+      {"D", 'D', 0x80010000},         {"k", 'k', 0x80010000},         {"vCont;t", 0, 0x80010000},
+      {"c8001zz", 0, 0x80010000},     {"?", 0, 0x80010000},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.packet);
@@ -124,6 +124,81 @@ TEST_F(Gdb, Breakpoints) {
   EXPECT_FALSE(gdb_breakpoint_at(0x80030000));
   EXPECT_EQ(handle("Z0,80020000,4"), "OK");  // one already set
   EXPECT_TRUE(gdb_breakpoint_at(0x80020000 + 4 * (GDB_MAX_BREAKPOINTS - 1)));
+}
+
+// The access of each load and store, from its base register and offset;
+// none for the other instructions.
+TEST_F(Gdb, AccessOfAnInstruction) {
+  struct Row {
+    uint32_t op;
+    int kind;
+    uint32_t addr, len;
+  };
+  const Row rows[] = {
+      {0x20, 'r', 0x80010006, 1},
+      {0x24, 'r', 0x80010006, 1},
+      {0x21, 'r', 0x80010006, 2},
+      {0x25, 'r', 0x80010006, 2},
+      {0x23, 'r', 0x80010006, 4},
+      {0x32, 'r', 0x80010006, 4},
+      {0x22, 'r', 0x80010004, 4},
+      {0x26, 'r', 0x80010004, 4},
+      {0x28, 'w', 0x80010006, 1},
+      {0x29, 'w', 0x80010006, 2},
+      {0x2b, 'w', 0x80010006, 4},
+      {0x3a, 'w', 0x80010006, 4},
+      {0x2a, 'w', 0x80010004, 4},
+      {0x2e, 'w', 0x80010004, 4},
+      {0x09, 0, 0, 0},
+      {0x0f, 0, 0, 0},
+      {0x02, 0, 0, 0},
+      {0x12, 0, 0, 0},
+  };
+  gpr[4] = 0x80010008;
+  for (const Row &r : rows) {
+    SCOPED_TRACE("op " + std::to_string(r.op));
+    uint32_t w = r.op << 26 | 4u << 21 | 5u << 16 | 0xfffe;  // -2(r4)
+    uint32_t addr = 0, len = 0;
+    EXPECT_EQ(gdb_access(w, &addr, &len), r.kind);
+    if (!r.kind) continue;
+    EXPECT_EQ(addr, r.addr);
+    EXPECT_EQ(len, r.len);
+  }
+}
+
+// A watchpoint is hit by the accesses of its kind that overlap its bytes,
+// through any of RAM's mirrors.
+TEST_F(Gdb, WatchpointHits) {
+  struct Row {
+    const char *watch;  // the Z packet
+    uint32_t op;        // of the instruction at pc0, on 0(r4)
+    uint32_t base;      // r4
+    const char *hit;
+  };
+  const Row rows[] = {
+      {"Z2,80020000,4", 0x2b, 0x80020000, "watch"},  {"Z2,80020000,4", 0x23, 0x80020000, nullptr},
+      {"Z3,80020000,4", 0x23, 0x80020000, "rwatch"}, {"Z3,80020000,4", 0x2b, 0x80020000, nullptr},
+      {"Z4,80020000,4", 0x2b, 0x80020000, "awatch"}, {"Z4,80020000,4", 0x20, 0x80020003, "awatch"},
+      {"Z2,80020000,4", 0x28, 0x80020004, nullptr},  {"Z2,80020000,4", 0x28, 0x8001ffff, nullptr},
+      {"Z2,80020002,1", 0x29, 0x80020002, "watch"},  {"Z2,80020002,1", 0x29, 0x80020000, nullptr},
+      {"Z2,80020000,4", 0x2b, 0xa0020000, "watch"},  {"Z2,a0020000,4", 0x2b, 0x00220000, "watch"},
+      {"Z2,80020000,4", 0x2b, 0x1f800000, nullptr},  {"Z2,1f800010,4", 0x2b, 0x1f800010, "watch"},
+      {"Z2,80020000,4", 0x09, 0x80020000, nullptr},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(std::string(r.watch) + " op " + std::to_string(r.op) + " at " + std::to_string(r.base));
+    gdb_clear_breakpoints();
+    ASSERT_EQ(handle(r.watch), "OK");
+    pc0 = 0x80010000;
+    gpr[4] = r.base;
+    RAM32[0x10000 / 4] = r.op << 26 | 4u << 21 | 5u << 16;
+    uint32_t watched = 0;
+    const char *hit = gdb_watch_hit(&watched);
+    EXPECT_STREQ(hit, r.hit);
+    if (r.hit) {
+      EXPECT_EQ(watched, static_cast<uint32_t>(std::stoul(r.watch + 3, nullptr, 16)));
+    }
+  }
 }
 
 }  // namespace
