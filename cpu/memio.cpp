@@ -169,6 +169,35 @@ uint32_t peek_32(uint32_t addr) {
   return 0;
 }
 
+bool peek_8(uint32_t addr, uint8_t *value) {
+  if (in_ram(addr))
+    *value = RAM[addr & 0x1fffff];
+  else if (in_rom(addr))
+    *value = ROM[addr & 0x7ffff];
+  else if (in_par(addr))
+    *value = PAR[addr & 0xffff];
+  else if (in_hwr(addr))
+    *value = HRM[addr & 0xffff];
+  else
+    return false;
+  return true;
+}
+
+bool poke_8(uint32_t addr, uint8_t value) {
+  if (in_ram(addr)) {
+    RAM[addr & 0x1fffff] = value;
+    ram_written(addr & 0x1fffff, 1);
+  } else if (in_rom(addr))
+    ROM[addr & 0x7ffff] = value;
+  else if (in_par(addr))
+    PAR[addr & 0xffff] = value;
+  else if ((addr & 0xfffffc00) == 0x1f800000)  // the scratchpad
+    HRM[addr & 0x3ff] = value;
+  else
+    return false;
+  return true;
+}
+
 void memory_reset() {
   memset(RAM32, 0, sizeof RAM32);
   memset(ROM32, 0, sizeof ROM32);

@@ -24,3 +24,12 @@ void memory_reset();
 // Side-effect-free look at guest memory for tests and tools: the word the CPU
 // would see at addr, or 0 where nothing is mapped. Never calls a hook or handler.
 uint32_t peek_32(uint32_t addr);
+
+// The debugger's view of guest memory: one byte at addr through the memory
+// map, without hooks or handlers. peek_8 reads RAM, the firmware image, the
+// expansion region and the hardware page as stored; poke_8 writes RAM
+// (whatever the cache isolation), the firmware image, the expansion region
+// and the scratchpad (0x1f800000-0x1f8003ff), never a hardware register.
+// Both return false, and change nothing, where that is not possible.
+bool peek_8(uint32_t addr, uint8_t *value);
+bool poke_8(uint32_t addr, uint8_t value);

@@ -19,6 +19,10 @@ void run_frame() {
     stop_point();
     run_instructions(left < STOP_CHECK_INTERVAL ? left : STOP_CHECK_INTERVAL);
   }
+  end_frame();
+}
+
+void end_frame() {
   stop_point();
   advance_vblank_counter();
   redrawframe();

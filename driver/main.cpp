@@ -18,6 +18,7 @@
 #include "driver/crash.h"
 #include "driver/fileio.h"
 #include "driver/frame.h"
+#include "driver/gdb.h"
 #include "driver/init.h"
 #include "driver/machine.h"
 #include "driver/symbols.h"
@@ -127,6 +128,8 @@ static const char usage[] =
     "  --screenshot=FILE  when the run ends, write the displayed area to FILE as PNG\n"
     "  --vram=FILE        when the run ends, write the whole 1024x512 VRAM to FILE as PNG\n"
     "  --symbols=FILE     the program's ELF file, for the crash report (default: name.elf beside name.exe)\n"
+    "  --gdb[=PORT]       wait for GDB on 127.0.0.1:PORT (default 2345; 0: any free port, said on\n"
+    "                     standard error) before the program's first instruction\n"
     "  --help, -h         print this text\n"
     "  --version          print the version\n"
     "Without --bios, the firmware is the file \"bios\" in the working directory, or else\n"
@@ -136,6 +139,7 @@ static const char *bios_file;  // --bios
 static const char *screenshot_file, *vram_file;
 static long frames_left = -1;  // --frames: frames still to run; -1 for no limit
 static int frame_rate = -1;    // --fps
+static int gdb_port = -1;      // --gdb; -1 for none
 
 // The value of "--name=value", or nullptr when a is not that option.
 static const char *value_of(const char *a, const char *name) {
@@ -188,7 +192,12 @@ static void long_options(int argc, char **argv) {
       frames_left = count_of(a, v);
     else if ((v = value_of(a, "--fps")))
       frame_rate = static_cast<int>(count_of(a, v));
-    else
+    else if (!strcmp(a, "--gdb"))
+      gdb_port = GDB_DEFAULT_PORT;
+    else if ((v = value_of(a, "--gdb"))) {
+      gdb_port = static_cast<int>(count_of(a, v));
+      if (gdb_port > 65535) bad_option(a, "expected a port from 0 to 65535");
+    } else
       note("unknown option %s ignored (see --help)", a);
   }
 }
@@ -307,8 +316,12 @@ int main(int argc, char **argv) {
   options(argc, argv);
   ncyc = static_cast<int32_t>(static_cast<uint32_t>(ncyc_user) * 1000u);
   if (frames_left == 0) frame_limit();
+  if (gdb_port >= 0 && !gdb_start(gdb_port)) quit(QUIT_START);
   for (;;) {
-    run_frame();
+    if (gdb_attached())
+      gdb_run_frame();
+    else
+      run_frame();
     if (frames_left > 0 && --frames_left == 0) frame_limit();
     flush_output();  // no system call when nothing is pending
   }

@@ -583,6 +583,19 @@ const Case options[] = {
     {"v_largest", {"bios", "hello.exe"}, {"-v", "2147483", "hello.exe"}, 0, HELLO, ""},
     {"v_one", {"bios", "vblank1.exe"}, {"-v", "1", "vblank1.exe"}, 0, vblank(1), ""},
     {"X_not_reported", {"bios", "vblank180.exe"}, {"-X", "abc", "vblank180.exe", "-X"}, 0, V180, ""},
+    // --gdb's port is checked before anything runs
+    {"gdb_port_too_large",
+     {"bios", "hello.exe"},
+     {"--gdb=65536", "hello.exe"},
+     2,
+     "# Tixa # --gdb=65536: expected a port from 0 to 65535 (see --help)\n",
+     ""},
+    {"gdb_port_not_a_number",
+     {"bios", "hello.exe"},
+     {"--gdb=x", "hello.exe"},
+     2,
+     "# Tixa # --gdb=x: expected a number from 0 up (see --help)\n",
+     ""},
 };
 INSTANTIATE_TEST_SUITE_P(Options, Cli, ::testing::ValuesIn(options), case_name);
 

@@ -422,3 +422,44 @@ TEST_F(Memio, ByteReadsOfThePagePrintTheirValueUnderTheByteTrace) {
 }
 
 }  // namespace
+
+// The debugger's bytes: peek_8 reads each mapped address as stored, hooks
+// and all left alone; poke_8 writes where the CPU's stores would land, even
+// with the cache isolated, but not the hardware registers. Unmapped
+// addresses are refused by both, with nothing changed.
+TEST_F(Memio, DebuggerBytesFollowTheMapWithoutSideEffects) {
+  for (const MapRow &r : map_rows) {
+    SCOPED_TRACE("address " + hex(r.addr));
+    machine_reset();
+    cp0[12] = 0x10000;  // isolated
+    pad_buf = 0x10;     // the RAM rows' offset: a guest read would fill it
+    cacamode = 1;
+    V_Count = 0x10 / 4;
+    put_word(r.store, r.offset, 0x8c7b6a59);
+    uint8_t b = 0;
+    Memory before = snapshot();
+    ASSERT_TRUE(peek_8(r.addr + 1, &b));
+    EXPECT_EQ(hex(b), hex(0x6a));
+    EXPECT_EQ(difference(before, snapshot()), "");
+    ASSERT_TRUE(poke_8(r.addr + 2, 0xa5));
+    EXPECT_EQ(hex(get_word(r.store, r.offset)), hex(0x8ca56a59));
+  }
+  machine_reset();
+  Memory before = snapshot();
+  for (uint32_t a : unmapped) {
+    uint8_t b = 0x33;
+    EXPECT_FALSE(peek_8(a, &b)) << hex(a);
+    EXPECT_EQ(b, 0x33) << hex(a);
+    EXPECT_FALSE(poke_8(a, 0x44)) << hex(a);
+  }
+  for (uint32_t a :
+       {0x1f801070u, 0x1f801810u, 0x1f800400u, 0x1f80fffcu}) {  // registers: read as stored, not written
+    HRM[a & 0xffff] = 0x77;
+    before = snapshot();
+    uint8_t b = 0;
+    EXPECT_TRUE(peek_8(a, &b)) << hex(a);
+    EXPECT_EQ(hex(b), hex(0x77));
+    EXPECT_FALSE(poke_8(a, 0x44)) << hex(a);
+    EXPECT_EQ(difference(before, snapshot()), "") << hex(a);
+  }
+}
