@@ -617,6 +617,26 @@ void look_for_interrupt() {
 
 }  // namespace
 
+namespace {
+
+// The run's end, told to a debugger still attached: the exit status of a
+// normal end (W), or the signal of a fatal error (X), as for a process.
+void report_end() {
+  if (conn < 0) return;
+  int status = quitting_status();
+  char reply[8];
+  if (fatal_status(status)) {
+    int sig = status == QUIT_BAD_READ ? 11 : status == QUIT_BREAK ? 5 : 4;  // SIGSEGV, SIGTRAP, SIGILL
+    snprintf(reply, sizeof reply, "X%02x", sig);
+  } else {
+    snprintf(reply, sizeof reply, "W%02x", status & 0xff);
+  }
+  send_packet(reply);
+  hang_up();
+}
+
+}  // namespace
+
 bool gdb_start(int port) {
   listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int one = 1;
@@ -643,6 +663,9 @@ bool gdb_start(int port) {
   close(listen_fd);  // one debugger
   listen_fd = -1;
   setsockopt(conn, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  static bool hooked;
+  if (!hooked) at_quit(report_end);
+  hooked = true;
   say("the debugger is attached; the program waits at 0x%8.8x", pc0);
   stopped = true;
   stop_signal = 5;

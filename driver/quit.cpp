@@ -37,7 +37,12 @@ static void tell_output_failed(int error) {
   fprintf(stderr, "# Tixa # Standard output could not be written (%s): the run ends\n", strerror(error));
 }
 
+static int quit_status = -1;  // quit()'s argument, once it is called
+
+int quitting_status() { return quit_status; }
+
 void quit(int status) {
+  quit_status = status;
   if (fatal_report && fatal_status(status)) {
     void (*report)(int) = fatal_report;
     fatal_report = nullptr;  // a quit from within the report ends the run without it
@@ -76,7 +81,10 @@ void catch_signals() {
   signal(SIGPIPE, SIG_IGN);         // a closed pipe is a write error of standard output
 }
 
-void stop_reset() { stop_requested = 0; }
+void stop_reset() {
+  stop_requested = 0;
+  quit_status = -1;
+}
 
 // ---- host failures ------------------------------------------------------------
 

@@ -44,6 +44,9 @@ struct machine_quit {
 // Registers a function that quit() runs before the program ends (latest first).
 void at_quit(void (*hook)());
 
+// The status quit() was called with, for the at-quit hooks; -1 before.
+int quitting_status();
+
 // Sets the function that quit() runs first, once, when status is a fatal
 // error of the program (QUIT_BAD_READ, QUIT_BREAK, QUIT_GTE, QUIT_GPU; not
 // the firmware's exit calls or a stop request): the crash report

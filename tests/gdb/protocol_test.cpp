@@ -414,6 +414,28 @@ TEST_F(Protocol, KillAndHangUp) {
   }
 }
 
+// The run's end reaches a debugger still attached: a normal end as the exit
+// status (W00), a fatal error as its signal, here SIGSEGV (X0b) for a read
+// through the global struct's name, turned to an unmapped address.
+TEST_F(Protocol, TheEndIsReported) {
+  {
+    Stub stub("exit");
+    ASSERT_TRUE(stub.connected()) << stub.err();
+    EXPECT_EQ(stub.packet("c"), "W00");
+    EXPECT_EQ(stub.wait(), 0) << stub.err();
+    EXPECT_NE(stub.out().find("origin 3 5\nExit System Call received...Bye!\n"), std::string::npos)
+        << stub.out();
+  }
+  {
+    Stub stub("segv");
+    ASSERT_TRUE(stub.connected()) << stub.err();
+    EXPECT_EQ(stub.packet(expand("M{origin+8},4:00000070")), "OK");  // name = 0x70000000
+    EXPECT_EQ(stub.packet("c"), "X0b");
+    EXPECT_EQ(stub.wait(), 3) << stub.err();
+    EXPECT_NE(stub.out().find("70000000 Error in reading byte memory!\n"), std::string::npos) << stub.out();
+  }
+}
+
 // SIGINT and SIGTERM end a run that waits for its debugger or for the
 // debugger's next packet, as they end any other.
 TEST_F(Protocol, SignalsWhileWaiting) {
