@@ -7,18 +7,17 @@
 // instructions (Tixa) or runs to the same end address (Unicorn).
 #include <benchmark/benchmark.h>
 #include <unicorn/unicorn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <map>
 #include <string>
 
 #include "cpu/cpu.h"
 #include "cpu/memio.h"
 #include "driver/init.h"
 #include "driver/machine.h"
+#include "rate_reporter.h"
 #include "workload.h"
 
 namespace {
@@ -114,20 +113,6 @@ void BM_Unicorn(benchmark::State &state, const Program *p) {
 }
 
 // Console output as usual, keeping each run's instructions per second.
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  explicit Reporter(OutputOptions o) : ConsoleReporter(o) {}
-  std::map<std::string, double> rate;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs) {
-      auto it = r.counters.find("items_per_second");
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration && it != r.counters.end())
-        rate[r.run_name.function_name] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -158,20 +143,19 @@ int main(int argc, char **argv) {
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Reporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
-                                          : benchmark::ConsoleReporter::OO_Tabular);
+  RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
   // the reporter writes to std::cout
   std::cout << "\nprogram  instr/run   Tixa MIPS  Unicorn MIPS  Tixa/Unicorn\n";
   for (const Program *p : {&mixed, &tiny}) {
-    auto t = reporter.rate.find(std::string("Tixa/") + p->name);
-    auto u = reporter.rate.find(std::string("Unicorn/") + p->name);
-    if (t == reporter.rate.end() || u == reporter.rate.end()) continue;
+    double t = reporter.of(std::string("Tixa/") + p->name),
+           u = reporter.of(std::string("Unicorn/") + p->name);
+    if (t == 0 || u == 0) continue;
     char line[128];
-    snprintf(line, sizeof line, "%-7s %10u %11.1f %13.1f %13.2f\n", p->name, p->count, t->second / 1e6,
-             u->second / 1e6, t->second / u->second);
+    snprintf(line, sizeof line, "%-7s %10u %11.1f %13.1f %13.2f\n", p->name, p->count, t / 1e6, u / 1e6,
+             t / u);
     std::cout << line;
   }
   uc_close(uc);

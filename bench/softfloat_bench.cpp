@@ -12,17 +12,16 @@
 // fails the benchmark instead of being timed. --check stops after the
 // comparison.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <map>
 #include <string>
 
 #include "cpu/cpu.h"
 #include "driver/init.h"
 #include "driver/machine.h"
+#include "rate_reporter.h"
 #include "softfloat.h"
 #include "softfloat_exe.h"
 #include "softfloat_symbols.h"
@@ -137,28 +136,6 @@ void BM_Host(benchmark::State &state, const Loop *l) {
 
 // Console output as usual, keeping each benchmark's operations per second:
 // the median when it is repeated (--benchmark_repetitions), else its run.
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  explicit Reporter(OutputOptions o) : ConsoleReporter(o) {}
-  std::map<std::string, double> rate, median;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs) {
-      auto it = r.counters.find("items_per_second");
-      if (r.error_occurred || it == r.counters.end()) continue;
-      if (r.run_type == Run::RT_Iteration) rate[r.run_name.function_name] = it->second.value;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        median[r.run_name.function_name] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double of(const std::string &name) const {
-    auto it = median.find(name);
-    if (it != median.end()) return it->second;
-    it = rate.find(name);
-    return it == rate.end() ? 0.0 : it->second;
-  }
-};
-
 const Loop *find(const char *name) {
   for (const Loop &l : loops)
     if (strcmp(l.name, name) == 0) return &l;
@@ -194,8 +171,7 @@ int main(int argc, char **argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Reporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
-                                          : benchmark::ConsoleReporter::OO_Tabular);
+  RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
