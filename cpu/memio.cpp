@@ -10,10 +10,6 @@
 #include "hardware/hwr.h"
 #include "peripherals/pad.h"
 
-static inline bool in_ram(uint32_t a) {
-  uint32_t top = a >> 24;
-  return top == 0x00 || top == 0x80 || top == 0xa0;
-}
 static inline bool in_rom(uint32_t a) { return (a >> 24) == 0xbf; }
 static inline bool in_par(uint32_t a) { return (a >> 16) == 0x1f00; }
 static inline bool in_hwr(uint32_t a) { return (a >> 16) == 0x1f80; }
@@ -161,26 +157,27 @@ void wm_32(uint32_t value, uint32_t addr) {
   }
 }
 
+// Where the byte at addr is kept, for the peeks: RAM, the firmware image, the
+// expansion region or the hardware page; nullptr where nothing is mapped.
+static const uint8_t *stored_at(uint32_t addr) {
+  if (in_ram(addr)) return RAM + (addr & 0x1fffff);
+  if (in_rom(addr)) return ROM + (addr & 0x7ffff);
+  if (in_par(addr)) return PAR + (addr & 0xffff);
+  if (in_hwr(addr)) return HRM + (addr & 0xffff);
+  return nullptr;
+}
+
 uint32_t peek_32(uint32_t addr) {
-  if (in_ram(addr)) return RAM32[(addr & 0x1fffff) >> 2];
-  if (in_rom(addr)) return ROM32[(addr & 0x7ffff) >> 2];
-  if (in_par(addr)) return PAR32[(addr & 0xffff) >> 2];
-  if (in_hwr(addr)) return HRM32[(addr & 0xffff) >> 2];
-  return 0;
+  const uint8_t *p = stored_at(addr & ~3u);
+  uint32_t word = 0;
+  if (p) memcpy(&word, p, 4);
+  return word;
 }
 
 bool peek_8(uint32_t addr, uint8_t *value) {
-  if (in_ram(addr))
-    *value = RAM[addr & 0x1fffff];
-  else if (in_rom(addr))
-    *value = ROM[addr & 0x7ffff];
-  else if (in_par(addr))
-    *value = PAR[addr & 0xffff];
-  else if (in_hwr(addr))
-    *value = HRM[addr & 0xffff];
-  else
-    return false;
-  return true;
+  const uint8_t *p = stored_at(addr);
+  if (p) *value = *p;
+  return p != nullptr;
 }
 
 bool poke_8(uint32_t addr, uint8_t value) {

@@ -25,6 +25,13 @@ void memory_reset();
 // would see at addr, or 0 where nothing is mapped. Never calls a hook or handler.
 uint32_t peek_32(uint32_t addr);
 
+// Whether addr is in RAM through one of its mirrors (KUSEG, KSEG0, KSEG1);
+// the byte is then RAM[addr & 0x1fffff].
+inline bool in_ram(uint32_t addr) {
+  uint32_t top = addr >> 24;
+  return top == 0x00 || top == 0x80 || top == 0xa0;
+}
+
 // The debugger's view of guest memory: one byte at addr through the memory
 // map, without hooks or handlers. peek_8 reads RAM, the firmware image, the
 // expansion region and the hardware page as stored; poke_8 writes RAM

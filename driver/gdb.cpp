@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -61,16 +60,6 @@ struct Watch {
 };
 std::vector<Watch> watches;
 int32_t frame_left;  // instructions of the current frame still to run
-
-[[gnu::format(printf, 1, 2)]] void say(const char *fmt, ...) {
-  fflush(stdout);
-  va_list ap;
-  va_start(ap, fmt);
-  fputs("tixa: ", stderr);
-  vfprintf(stderr, fmt, ap);
-  fputc('\n', stderr);
-  va_end(ap);
-}
 
 // ---- numbers ------------------------------------------------------------------------
 
@@ -390,59 +379,32 @@ void gdb_clear_breakpoints() {
 }
 
 // RAM's mirrors are one memory: a watch on one sees the accesses through the others.
-static uint32_t physical(uint32_t a) {
-  uint32_t top = a >> 24;
-  return top == 0x00 || top == 0x80 || top == 0xa0 ? a & 0x1fffff : a;
-}
+static uint32_t physical(uint32_t a) { return in_ram(a) ? a & 0x1fffff : a; }
 
 int gdb_access(uint32_t w, uint32_t *addr, uint32_t *len) {
-  uint32_t a = gpr[(w >> 21) & 31] + static_cast<uint32_t>(static_cast<int16_t>(w));
-  int kind;
-  switch (w >> 26) {
-    case 0x20:
-    case 0x24:
-      kind = 'r';
-      *len = 1;
-      break;  // LB, LBU
-    case 0x21:
-    case 0x25:
-      kind = 'r';
-      *len = 2;
-      break;  // LH, LHU
-    case 0x23:
-    case 0x32:
-      kind = 'r';
-      *len = 4;
-      break;  // LW, LWC2
-    case 0x22:
-    case 0x26:
-      kind = 'r';
-      *len = 4;
-      a &= ~3u;
-      break;  // LWL, LWR: in the aligned word
-    case 0x28:
-      kind = 'w';
-      *len = 1;
-      break;  // SB
-    case 0x29:
-      kind = 'w';
-      *len = 2;
-      break;  // SH
-    case 0x2b:
-    case 0x3a:
-      kind = 'w';
-      *len = 4;
-      break;  // SW, SWC2
-    case 0x2a:
-    case 0x2e:
-      kind = 'w';
-      *len = 4;
-      a &= ~3u;
-      break;  // SWL, SWR
-    default: return 0;
+  struct Access {
+    uint8_t op;
+    char kind;  // 'r' or 'w'
+    uint8_t len;
+    bool word;  // LWL, LWR, SWL, SWR: in the aligned word
+  };
+  static constexpr Access accesses[] = {
+      {0x20, 'r', 1, false}, {0x24, 'r', 1, false},  // LB, LBU
+      {0x21, 'r', 2, false}, {0x25, 'r', 2, false},  // LH, LHU
+      {0x23, 'r', 4, false}, {0x32, 'r', 4, false},  // LW, LWC2
+      {0x22, 'r', 4, true},  {0x26, 'r', 4, true},   // LWL, LWR
+      {0x28, 'w', 1, false}, {0x29, 'w', 2, false},  // SB, SH
+      {0x2b, 'w', 4, false}, {0x3a, 'w', 4, false},  // SW, SWC2
+      {0x2a, 'w', 4, true},  {0x2e, 'w', 4, true},   // SWL, SWR
+  };
+  for (const Access &x : accesses) {
+    if (x.op != w >> 26) continue;
+    uint32_t a = gpr[(w >> 21) & 31] + static_cast<uint32_t>(static_cast<int16_t>(w));
+    *addr = x.word ? a & ~3u : a;
+    *len = x.len;
+    return x.kind;
   }
-  *addr = a;
-  return kind;
+  return 0;
 }
 
 const char *gdb_watch_hit(uint32_t *watched) {
@@ -479,7 +441,7 @@ void send_raw(const std::string &s) {
     ssize_t n = send(conn, s.data() + done, s.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      say("the debugger's connection failed (%s); the program runs on", strerror(errno));
+      note("the debugger's connection failed (%s); the program runs on", strerror(errno));
       hang_up();
       return;
     }
@@ -511,7 +473,7 @@ bool receive(int timeout_ms) {
 }
 
 void detach(const char *why) {
-  say("%s; the program runs on", why);
+  note("%s; the program runs on", why);
   hang_up();
 }
 
@@ -586,7 +548,7 @@ void serve() {
         detach("the debugger has detached");
         return;
       case 'k':
-        say("killed by the debugger");
+        note("killed by the debugger");
         hang_up();
         quit(QUIT_DONE);
       default: send_packet(reply);
@@ -648,13 +610,13 @@ bool gdb_start(int port) {
   socklen_t len = sizeof a;
   if (listen_fd < 0 || bind(listen_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) || listen(listen_fd, 1) ||
       getsockname(listen_fd, reinterpret_cast<sockaddr *>(&a), &len)) {
-    say("--gdb: cannot listen on 127.0.0.1:%d (%s)", port, strerror(errno));
+    note("--gdb: cannot listen on 127.0.0.1:%d (%s)", port, strerror(errno));
     if (listen_fd >= 0) close(listen_fd);
     listen_fd = -1;
     return false;
   }
-  say("waiting for the debugger on 127.0.0.1:%d (gdb: target remote :%d)", ntohs(a.sin_port),
-      ntohs(a.sin_port));
+  note("waiting for the debugger on 127.0.0.1:%d (gdb: target remote :%d)", ntohs(a.sin_port),
+       ntohs(a.sin_port));
   while (conn < 0) {
     pollfd pfd = {listen_fd, POLLIN, 0};
     if (poll(&pfd, 1, POLL_MS) > 0) conn = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -666,7 +628,7 @@ bool gdb_start(int port) {
   static bool hooked;
   if (!hooked) at_quit(report_end);
   hooked = true;
-  say("the debugger is attached; the program waits at 0x%8.8x", pc0);
+  note("the debugger is attached; the program waits at 0x%8.8x", pc0);
   stopped = true;
   stop_signal = 5;
   frame_left = 0;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,18 +29,6 @@
 #error \
     "TIXA_INSTALLED_BIOS and TIXA_RELATIVE_BIOS (where an installation keeps our firmware, and that from the executable's folder) come from the build"
 #endif
-
-// One line on standard error (reasons, hints), after what standard output
-// holds so far, so that a terminal shows both in order.
-[[gnu::format(printf, 1, 2)]] static void note(const char *fmt, ...) {
-  fflush(stdout);
-  va_list ap;
-  va_start(ap, fmt);
-  fputs("tixa: ", stderr);
-  vfprintf(stderr, fmt, ap);
-  fputc('\n', stderr);
-  va_end(ap);
-}
 
 // Options are recognised by their first two characters; -X and -v take a value.
 static bool takes_value(const char *a) { return !strncmp(a, "-X", 2) || !strncmp(a, "-v", 2); }

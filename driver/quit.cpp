@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,16 @@ void (*stop_poll)();
 
 static void (*quit_hooks[8])();
 static int nquit_hooks;
+
+void note(const char *fmt, ...) {
+  fflush(stdout);
+  va_list ap;
+  va_start(ap, fmt);
+  fputs("tixa: ", stderr);
+  vfprintf(stderr, fmt, ap);
+  fputc('\n', stderr);
+  va_end(ap);
+}
 
 void at_quit(void (*hook)()) {
   if (nquit_hooks < 8) quit_hooks[nquit_hooks++] = hook;

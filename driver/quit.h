@@ -41,6 +41,11 @@ struct machine_quit {
 };
 #endif
 
+// One line on standard error, "tixa: " and the text (reasons, hints, what
+// the debugger's stub does), after what standard output holds so far, so
+// that a terminal shows both in order.
+[[gnu::format(printf, 1, 2)]] void note(const char *fmt, ...);
+
 // Registers a function that quit() runs before the program ends (latest first).
 void at_quit(void (*hook)());
 
