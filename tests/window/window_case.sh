@@ -366,11 +366,16 @@ case $case in
     wait_window
     expect_pad ffffffff
     "$check" flood "$wid" 100000 || fail "window_check flood failed"
-    # the buffer has drained when the words stop changing; every key is up then
+    # the buffer has drained when the words stop changing; every key is up
+    # then. A pause of a loaded machine also stops them for a while: until
+    # 30 s have passed, only words that stopped at "all up" end the wait.
     n=0
-    for _ in $(seq 200); do
+    for i in $(seq 200); do
       m=$(wc -l <"$top/stdout")
-      [ "$m" -eq "$n" ] && break
+      if [ "$m" -eq "$n" ]; then
+        tail -n 1 "$top/stdout" | grep -qxF "pad ffffffff" && break
+        [ "$i" -gt 60 ] && break
+      fi
       n=$m
       sleep 0.5
     done
