@@ -615,7 +615,7 @@ bool gdb_start(int port) {
     listen_fd = -1;
     return false;
   }
-  note("waiting for the debugger on 127.0.0.1:%d (gdb: target remote :%d)", ntohs(a.sin_port),
+  note("waiting for the debugger on 127.0.0.1:%d (gdb: target remote 127.0.0.1:%d)", ntohs(a.sin_port),
        ntohs(a.sin_port));
   while (conn < 0) {
     pollfd pfd = {listen_fd, POLLIN, 0};

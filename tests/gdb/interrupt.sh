@@ -32,7 +32,7 @@ send() {
 send "-gdb-set remotetimeout 60" '^done*' &&
   send "-gdb-set mi-async on" '^done*' &&
   send "-file-exec-and-symbols $elf" '^done*' &&
-  send "-target-select remote :$port" '^connected*' &&
+  send "-target-select remote 127.0.0.1:$port" '^connected*' &&
   send "-break-insert main" '^done*' &&
   send "-exec-continue" '\*stopped,reason="breakpoint-hit"*' &&
   send "-break-delete" '^done*' &&
@@ -42,8 +42,7 @@ send "-gdb-set remotetimeout 60" '^done*' &&
   send "-data-evaluate-expression \"hold = 0\"" '^done,value="0"*' &&
   send "-target-detach" '^done*'
 echo "-gdb-exit" >&"${GDB[1]}"
-wait $pid
-status=$?
+wait_tixa
 if [ $failed -ne 0 ]; then
   echo "--- the debugger's records:"; cat mi.log
 fi

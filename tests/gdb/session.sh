@@ -17,10 +17,9 @@ line=$(grep -n "the debugger's stop" "$source" | cut -d: -f1)
 sed "s/@STOP_LINE@/$line/" "$here/session.gdb" >session.gdb
 # the debugger's messages apart from its printed lines; a loaded machine
 # (the sanitizers, the whole suite at once) may answer slowly
-"$gdb" --batch -nx -ex "set remotetimeout 60" -ex "file $elf" -ex "target remote :$port" -x session.gdb \
-  >gdb.out 2>gdb.err
-wait $pid
-status=$?
+"$gdb" --batch -nx -ex "set remotetimeout 60" -ex "file $elf" -ex "target remote 127.0.0.1:$port" \
+  -x session.gdb >gdb.out 2>gdb.err
+wait_tixa
 
 failed=0
 grep '^> ' gdb.out >gdb.lines
