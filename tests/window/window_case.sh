@@ -31,8 +31,9 @@
 #                                  one by one in their order
 #   hold                           a key held past the repeat delay is one press
 #                                  and one release on the pad
-#   flood_pad                      after 100000 key events every key is up, and
-#                                  presses and releases are still seen in order
+#   flood_pad                      100000 key events reach the pad; after them
+#                                  every key is up, and presses and releases are
+#                                  still seen in order
 # The X cases expect DISPLAY to be a private server (with_xvfb.sh).
 set -u
 case=$1 tixa=$2 bios=$3 check=$4 exe=$5
@@ -380,7 +381,11 @@ case $case in
       sleep 0.5
     done
     tail -n 1 "$top/stdout" | grep -qxF "pad ffffffff" || fail "a key is still down after the flood: $(tail -n 1 "$top/stdout")"
-    [ "$(grep -c '^pad ' "$top/stdout")" -gt 10 ] || fail "the flood hardly reached the pad: $(pad_words 20)"
+    # How many words the flood leaves depends on how the frames fall between
+    # its events (a look takes up to 4096 of them, the pad one a read), which
+    # a loaded machine changes: the flood reached the pad when a key was seen
+    # down.
+    pad_words | tr ' ' '\n' | grep -vqxF ffffffff || fail "the flood never reached the pad: $(pad_words 20)"
     "$check" key "$wid" press x press Left release x release Left || fail "could not press the keys"
     expect_pad_words "bfffffff bf7fffff ff7fffff ffffffff" last
     stop
