@@ -31,7 +31,10 @@
 
 #define COLD [[gnu::cold, gnu::noinline]]
 
-COLD static void invalid(const char *format, uint32_t field) { printf(format, field, pc0); }
+COLD static void invalid(const char *format, uint32_t field) {
+  offer_to_debugger(fault::invalid_instruction);
+  printf(format, field, pc0);
+}
 
 // The cases a host division would get wrong or trap on: what the CPU leaves.
 COLD static void divide(int32_t a, int32_t b) {
@@ -51,7 +54,9 @@ COLD static void divide_u(uint32_t a) {  // by zero
   HI = a;
 }
 
-COLD [[noreturn]] static void brk() {
+// Resumed by a debugger without its signal, the BREAK does nothing.
+COLD static void brk() {
+  if (offer_to_debugger(fault::brk)) return;
   printf("Break occured...Bye!\n");
   quit(QUIT_BREAK);
 }
@@ -61,7 +66,10 @@ COLD static void regimm_invalid(uint32_t w) { invalid("%u: Invalid regimm opcode
 // Kept out of execute(), which inlines everything else it calls.
 [[gnu::noinline]] static void cop2(uint32_t w) { gte_opcode(w); }
 
-COLD static void cop1(uint32_t w) { printf("%u: Invalid FPU opcode !!!!\n", w & 0x3f); }
+COLD static void cop1(uint32_t w) {
+  offer_to_debugger(fault::invalid_instruction);
+  printf("%u: Invalid FPU opcode !!!!\n", w & 0x3f);
+}
 
 COLD static void cop0(uint32_t w) {
   if (debug_flag & DBG_COP0) {
@@ -178,7 +186,7 @@ static uint32_t swr(uint32_t r, uint32_t m, uint32_t n) {
   fn(0x08): JUMP(rs); NEXT;                                         // JR
   fn(0x09): rd = LINK; JUMP(rs); NEXT;                              // JALR: rs read after rd
   fn(0x0c): CALL(exception_entry(CAUSE_SYSCALL, pc)); NEXT;        // SYSCALL: epc is its own address
-  fn(0x0d): CALL(brk());                                            // BREAK
+  fn(0x0d): CALL(brk()); NEXT;                                      // BREAK
   fn(0x10): rd = HI; NEXT;                                          // MFHI
   fn(0x11): HI = rs; NEXT;                                          // MTHI
   fn(0x12): rd = LO; NEXT;                                          // MFLO

@@ -53,13 +53,32 @@ int stop_signal = 5;   // of the last stop: 5 SIGTRAP, 2 SIGINT
 std::string stop_why;  // after the signal in the stop reply: "watch:ADDR;" and the like
 
 // Z2 (write), Z3 (read), Z4 (access): the bytes [addr, addr + len), checked
-// against the access of the instruction about to run.
+// against the access of the instruction about to run. A write or access
+// watch also keeps the bytes as last seen: a change that no CPU store made
+// (DMA, the ordering table's clear, the pad buffer, the vblank counter, a
+// loader) stops the machine after it, before the next instruction.
 struct Watch {
   uint32_t addr, len;
   char type;
+  std::vector<uint8_t> seen;  // write and access watches
 };
+constexpr uint32_t WATCH_MAX_BYTES = 0x1000;  // longer: GDB watches by stepping itself
 std::vector<Watch> watches;
 int32_t frame_left;  // instructions of the current frame still to run
+
+// The faults (driver/quit.h): one stops the machine before its instruction
+// runs. The resume that follows decides what the same instruction does when
+// it faults again at once: with a signal (GDB passes SIGSEGV and SIGILL on
+// by default), the fault goes on as without a debugger and the run ends;
+// without one, a BREAK does nothing and an invalid instruction runs as the
+// machine runs it, while another fault stops again, as a process would.
+struct FaultStop {
+  int signal;
+};
+bool guarded;                    // running under run_guarded, which catches a FaultStop
+int resume_signal;               // what the last resume passed on (C, S, vCont;C, vCont;S), 0 for none
+bool fault_stopped;              // the last stop was a fault, of the instruction at fault_pc
+uint32_t fault_pc, fault_count;  // pc0 and nstp as the fault saw them
 
 // ---- numbers ------------------------------------------------------------------------
 
@@ -245,15 +264,23 @@ std::string write_memory(const std::string &p) {
 // ---- breakpoints ------------------------------------------------------------------------
 
 // Z2/Z3/Z4 ADDR,LENGTH and their z: watchpoints of writes, reads and both.
+std::vector<uint8_t> watched_bytes(const Watch &w) {
+  std::vector<uint8_t> bytes(w.len);
+  for (uint32_t k = 0; k < w.len; k++)
+    if (!peek_8(w.addr + k, &bytes[k])) bytes[k] = 0;
+  return bytes;
+}
+
 std::string watchpoint(char op, char type, uint32_t addr, uint32_t len) {
-  if (len == 0 || static_cast<uint64_t>(addr) + len > 0x100000000ull) return "E01";
+  if (len == 0 || len > WATCH_MAX_BYTES || static_cast<uint64_t>(addr) + len > 0x100000000ull) return "E01";
   auto at = std::find_if(watches.begin(), watches.end(),
                          [&](const Watch &w) { return w.addr == addr && w.len == len && w.type == type; });
   if (op == 'z') {
     if (at != watches.end()) watches.erase(at);
   } else if (at == watches.end()) {
     if (watches.size() == GDB_MAX_BREAKPOINTS) return "E01";
-    watches.push_back({addr, len, type});
+    watches.push_back({addr, len, type, {}});
+    if (type != '3') watches.back().seen = watched_bytes(watches.back());
   }
   return "OK";
 }
@@ -280,11 +307,12 @@ std::string breakpoint(const std::string &p) {
 // c [ADDR], s [ADDR], C SIG[;ADDR], S SIG[;ADDR]
 std::string resume(const std::string &p, char *action) {
   size_t i = 1;
-  uint32_t v;
+  uint32_t v, sig = 0;
   if (p[0] == 'C' || p[0] == 'S') {
-    if (!read_hex(p, &i, &v)) return "E01";
+    if (!read_hex(p, &i, &sig)) return "E01";
     if (i < p.size() && !expect(p, &i, ';')) return "E01";
   }
+  resume_signal = static_cast<int>(sig);
   if (i < p.size()) {
     if (!read_hex(p, &i, &v) || i != p.size()) return "E01";
     set_register(PC_REGISTER, v);
@@ -299,6 +327,10 @@ std::string vcont(const std::string &p, char *action) {
   if (p.size() < 7 || p[5] != ';') return "";
   char a = p[6];
   if (a != 'c' && a != 'C' && a != 's' && a != 'S') return "E01";
+  size_t i = 7;
+  uint32_t sig = 0;
+  if ((a == 'C' || a == 'S') && !read_hex(p, &i, &sig)) return "E01";
+  resume_signal = static_cast<int>(sig);
   *action = static_cast<char>(a | 0x20);
   return "";
 }
@@ -426,10 +458,35 @@ const char *gdb_watch_hit(uint32_t *watched) {
 
 namespace {
 
+// The write or access watch whose bytes changed since they were last seen,
+// now seen again; nullptr for none. A change inside [own, own + own_len),
+// the store of the instruction that just ran, is the CPU's: the loop looked
+// at that before it ran (and stopped there), so it only renews what is seen.
+const Watch *changed_watch(uint32_t own = 0, uint32_t own_len = 0) {
+  for (Watch &w : watches) {
+    if (w.type == '3') continue;
+    std::vector<uint8_t> now = watched_bytes(w);
+    if (now == w.seen) continue;
+    w.seen = std::move(now);
+    uint64_t lo = physical(own), wlo = physical(w.addr);
+    if (own_len && lo < wlo + w.len && wlo < lo + own_len) continue;
+    return &w;
+  }
+  return nullptr;
+}
+
+// After the debugger's own writes, before the machine runs on.
+void see_watched() {
+  for (Watch &w : watches)
+    if (w.type != '3') w.seen = watched_bytes(w);
+}
+
 void hang_up() {
   if (conn >= 0) close(conn);
   conn = -1;
-  breakpoints.clear();
+  gdb_clear_breakpoints();
+  fault_hook = nullptr;  // the program's faults end the run again
+  fault_stopped = false;
   stopped = false;
   stepping = false;
   inbuf.clear();
@@ -539,6 +596,7 @@ void serve() {
     switch (action) {
       case 'c':
       case 's':
+        see_watched();
         stopped = false;
         stepping = action == 's';
         skip_check = true;
@@ -562,6 +620,76 @@ void stop(int signal, const std::string &why = "") {
   stop_why = why;
   char action;
   send_packet(gdb_handle("?", &action));
+}
+
+// "watch:ADDR;" after the signal of a stop reply.
+std::string watch_reason(const char *kind, uint32_t addr) {
+  std::string why(kind);
+  why += ':';
+  put_word_be(&why, addr);
+  return why + ';';
+}
+
+// A change of watched bytes that no CPU store made, once the instruction
+// that led to it (or the frame's end) is done: told as a write watchpoint's
+// hit, so that GDB compares the values. own, own_len: the store of the
+// instruction that just ran, if any.
+bool stop_at_device_write(uint32_t own = 0, uint32_t own_len = 0) {
+  if (watches.empty()) return false;
+  const Watch *w = changed_watch(own, own_len);
+  if (!w) return false;
+  stop(5, watch_reason("watch", w->addr));
+  return true;
+}
+
+int fault_signal(fault f) {
+  switch (f) {
+    case fault::bad_read: return 11;  // SIGSEGV
+    case fault::brk: return 5;        // SIGTRAP
+    default: return 4;                // SIGILL: an invalid instruction, GTE or GPU command
+  }
+}
+
+bool on_fault(fault f) {
+  if (conn < 0 || !guarded) return false;
+  bool again = fault_stopped && fault_pc == pc0 && fault_count == nstp;
+  fault_stopped = false;
+  if (again) {
+    if (resume_signal) return false;                    // passed on: as without a debugger
+    if (f == fault::brk) return true;                   // does nothing
+    if (f == fault::invalid_instruction) return false;  // runs as the machine runs it
+  }
+  fault_stopped = true;
+  fault_pc = pc0;
+  fault_count = nstp;
+  throw FaultStop{fault_signal(f)};
+}
+
+// Runs up to n instructions; a fault stops the machine before its
+// instruction. Returns how many ran.
+int32_t run_guarded(int32_t n) {
+  uint32_t before = nstp;
+  guarded = true;
+  try {
+    run_instructions(n);
+  } catch (const FaultStop &f) {
+    nstp--;  // the faulting instruction was counted as it began
+    guarded = false;
+    stop(f.signal);
+    return static_cast<int32_t>(nstp - before);
+  }
+  guarded = false;
+  return static_cast<int32_t>(nstp - before);
+}
+
+// Runs the instruction at pc0, then stops for a change of watched bytes that
+// was not its own store. Returns how many ran (0 after a fault).
+int32_t run_one() {
+  uint32_t own = 0, own_len = 0;
+  if (!watches.empty() && gdb_access(fetch(pc0), &own, &own_len) != 'w') own_len = 0;
+  int32_t ran = run_guarded(1);
+  if (!stopped) stop_at_device_write(own, own_len);
+  return ran;
 }
 
 // Between slices: a 0x03 from the debugger stops the machine; its going lets it run on.
@@ -629,6 +757,7 @@ bool gdb_start(int port) {
   if (!hooked) at_quit(report_end);
   hooked = true;
   note("the debugger is attached; the program waits at 0x%8.8x", pc0);
+  fault_hook = on_fault;
   stopped = true;
   stop_signal = 5;
   frame_left = 0;
@@ -652,19 +781,19 @@ void gdb_run_frame() {
       serve();
       continue;
     }
+    if (stop_at_device_write()) continue;
     if (stepping) {
-      run_instructions(1);
-      frame_left--;
-      stop(5);
+      frame_left -= run_one();
+      if (!stopped) stop(5);
       continue;
     }
     stop_point();
     int32_t n = std::min(frame_left, STOP_CHECK_INTERVAL);
     if (breakpoints.empty() && watches.empty()) {
-      run_instructions(n);
-      frame_left -= n;
+      frame_left -= run_guarded(n);
     } else {
-      for (; n > 0; n--) {
+      for (; n > 0 && !stopped; n--) {
+        if (stop_at_device_write()) break;
         if (!skip_check && gdb_breakpoint_at(pc0)) {
           stop(5);
           break;
@@ -672,16 +801,11 @@ void gdb_run_frame() {
         uint32_t watched;
         const char *hit = skip_check || watches.empty() ? nullptr : gdb_watch_hit(&watched);
         if (hit) {  // stopped before the access: GDB steps over it and compares
-          std::string why(hit);
-          why += ':';
-          put_word_be(&why, watched);
-          why += ';';
-          stop(5, why);
+          stop(5, watch_reason(hit, watched));
           break;
         }
         skip_check = false;
-        run_instructions(1);
-        frame_left--;
+        frame_left -= run_one();
       }
     }
     skip_check = false;

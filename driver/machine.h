@@ -43,7 +43,8 @@ constexpr uint32_t ROM_SIZE = 0x80000;
 // else that writes guest RAM (DMA, the ordering-table clear, the pad buffer,
 // the vblank counter, the loaders). offset is a RAM byte offset and wraps
 // within RAM; bytes >= RAM_SIZE means all of it. Nothing hangs off it yet:
-// translated code and watchpoints will.
+// translated code will. (The debugger's watchpoints compare the watched
+// bytes instead, at no cost to a run without them.)
 inline void ram_written(uint32_t offset, uint32_t bytes) {
   (void)offset;
   (void)bytes;

@@ -117,6 +117,7 @@ void gp0write(uint32_t word) {
 void primitive(uint32_t word) {
   cp = static_cast<int32_t>(word >> 24);
   if (cpmax[cp] == CPMAX_NONE) {
+    offer_to_debugger(fault::gpu);
     printf("---%8.8x---GPU primitive %2.2x not implemented\n", word, cp);
     quit(QUIT_GPU);
   }
@@ -131,7 +132,10 @@ uint32_t setts(uint32_t word) {
     case 0: return 1;  // 4-bit palette
     case 1: return 2;  // 8-bit palette
     case 2: return 0;  // direct 15-bit
-    default: printf("tex stuff error\n"); quit(QUIT_GPU);
+    default:
+      offer_to_debugger(fault::gpu);
+      printf("tex stuff error\n");
+      quit(QUIT_GPU);
   }
 }
 

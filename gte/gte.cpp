@@ -75,6 +75,7 @@ int32_t limAC(double x, int lm) {
     case 0: return lim(x, -0x8000, 0x7fff);
     case 1: return lim(x, 0, 0x7fff);
   }
+  offer_to_debugger(fault::gte);
   printf("lm MVMVA argument invalid!\n");
   quit(QUIT_GTE);
 }
@@ -184,7 +185,10 @@ void gte_mvmva(uint32_t arg) {
         case 0: m[i][j] = h2(ROT + 3 * i + j); break;
         case 1: m[i][j] = h2(LIGHT + 3 * i + j); break;
         case 2: m[i][j] = h2(COLOUR + 3 * j + i); break;  // column by column
-        default: printf("mx MVMVA argument invalid!\n"); quit(QUIT_GTE);
+        default:
+          offer_to_debugger(fault::gte);
+          printf("mx MVMVA argument invalid!\n");
+          quit(QUIT_GTE);
       }
   int64_t vec[3];
   for (int i = 0; i < 3; i++) vec[i] = v == 3 ? h1(2 * (IR1 + i)) : h1(4 * v + i);
@@ -196,6 +200,7 @@ void gte_mvmva(uint32_t arg) {
   }
   for (int i = 0; i < 3; i++) gte_r1[MAC1 + i] = limMAC(double(n[i]) * k);
   if (sf > 1) {
+    offer_to_debugger(fault::gte);
     printf("sf MVMVA argument invalid!\n");
     quit(QUIT_GTE);
   }
@@ -266,6 +271,7 @@ void gte_opcode(uint32_t w) {
       c.run();
       return;
     }
+  offer_to_debugger(fault::gte);
   printf("%x unknown GTE command at %8.8x\n", w & 0x1ffffff, pc0);
   quit(QUIT_GTE);
 }

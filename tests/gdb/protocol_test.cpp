@@ -14,10 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 
 // From the build (tests/gdb/CMakeLists.txt).
 const std::string TIXA = TIXA_BINARY, FIRMWARE = OUR_FIRMWARE, EXE = TARGET_EXE, ELF = TARGET_ELF,
-                  NM = CONSOLE_NM;
+                  FAULTS = FAULTS_EXE, FAULTS_SYMBOLS = FAULTS_ELF, NM = CONSOLE_NM;
 
 // A reply that does not come in this long fails the test instead of hanging it.
 constexpr int REPLY_LIMIT_SECONDS = 60;
@@ -50,17 +52,19 @@ struct Symbol {
   uint32_t addr, size;
 };
 
-// The program's symbols, from nm -S.
-std::map<std::string, Symbol> symbols() {
+// A program's symbols, from nm -S.
+std::map<std::string, Symbol> symbols(const std::string &elf) {
   std::map<std::string, Symbol> out;
-  FILE *p = popen((NM + " -S " + ELF).c_str(), "r");
+  FILE *p = popen((NM + " -S " + elf).c_str(), "r");
   char line[512];
   while (p && fgets(line, sizeof line, p)) {
-    unsigned addr, size = 0;
-    char type, name[256];
-    if (sscanf(line, "%x %x %c %255s", &addr, &size, &type, name) == 4 ||
-        sscanf(line, "%x %c %255s", &addr, &type, name) == 3)
-      out[name] = {addr, size};
+    // "ADDR SIZE TYPE NAME", or "ADDR TYPE NAME" for a label (whose type
+    // letter may be a hex digit: B, D)
+    std::istringstream fields(line);
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+    if (f.size() == 4 || f.size() == 3)
+      out[f.back()] = {static_cast<uint32_t>(std::stoull(f[0], nullptr, 16)),
+                       f.size() == 4 ? static_cast<uint32_t>(std::stoul(f[1], nullptr, 16)) : 0};
   }
   if (p) pclose(p);
   return out;
@@ -87,11 +91,11 @@ std::string framed(const std::string &payload) {
   return "$" + payload + "#" + cs;
 }
 
-// One run of tixa --gdb=0 on target.c and the connection to it.
+// One run of tixa --gdb=0 on a program (target.c unless told) and the connection to it.
 class Stub {
  public:
   // With connect false, the run is left waiting for its debugger.
-  explicit Stub(const std::string &name, bool connect_to = true)
+  explicit Stub(const std::string &name, bool connect_to = true, const std::string &exe = EXE)
       : dir_(fs::path(::testing::TempDir()) / ("gdb_protocol_" + name)) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -100,7 +104,7 @@ class Stub {
       freopen((dir_ / "out").c_str(), "w", stdout);
       freopen((dir_ / "err").c_str(), "w", stderr);
       execl(TIXA.c_str(), TIXA.c_str(), ("--bios=" + FIRMWARE).c_str(), "--gdb=0", "--frames=20000",
-            EXE.c_str(), static_cast<char *>(nullptr));
+            exe.c_str(), static_cast<char *>(nullptr));
       _exit(127);
     }
     int port = 0;
@@ -204,13 +208,14 @@ struct Row {
 class Protocol : public ::testing::Test {
  protected:
   void SetUp() override {
-    syms_ = symbols();
+    syms_ = symbols(ELF);
     for (const char *s : {"_start", "scale", "hold", "main", "frame_passed", "origin"})
       ASSERT_TRUE(syms_.count(s)) << s << " not found by " << NM << " -S " << ELF;
   }
 
   // {name}, {name+N} (hex N): the address in hex; {le:name}, {le:name+N}: as a
-  // little-endian word. Other braces ({296} in a pattern) stay.
+  // little-endian word; {le:phys:name}: its RAM offset so. Other braces ({296}
+  // in a pattern) stay.
   std::string expand(const std::string &text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
@@ -220,8 +225,8 @@ class Protocol : public ::testing::Test {
         continue;
       }
       std::string ref = text.substr(i + 1, close - i - 1);
-      bool little = !ref.compare(0, 3, "le:");
-      if (little) ref.erase(0, 3);
+      bool little = !ref.compare(0, 3, "le:"), physical = !ref.compare(0, 8, "le:phys:");
+      if (little) ref.erase(0, physical ? 8 : 3);
       size_t plus = ref.find('+');
       std::string name = ref.substr(0, plus);
       if (!syms_.count(name)) {
@@ -230,6 +235,7 @@ class Protocol : public ::testing::Test {
       }
       uint32_t a = syms_.at(name).addr +
                    (plus == std::string::npos ? 0 : std::stoul(ref.substr(plus + 1), nullptr, 16));
+      if (physical) a &= 0x1fffff;  // as a DMA engine writes an address
       out += little ? le(a) : hex8(a);
       i = close + 1;
     }
@@ -337,8 +343,9 @@ TEST_F(Protocol, BadInputLeavesTheMachine) {
                      {"p", "E01"},
                      {"Z0,80010000", "E01"},
                      {"Z0,80010000,zz", "E01"},
-                     {"Z2,{hold},0", "E01"},    // a watchpoint of no bytes
-                     {"Z2,ffffffff,2", "E01"},  // past the end of the address space
+                     {"Z2,{hold},0", "E01"},     // a watchpoint of no bytes
+                     {"Z2,ffffffff,2", "E01"},   // past the end of the address space
+                     {"Z2,{hold},1001", "E01"},  // longer than the stub keeps: GDB steps itself
                      {"Z5,{hold},4", ""},
                      {"vMustReplyEmpty", ""},
                      {"qNoSuchQuery", ""},
@@ -415,8 +422,9 @@ TEST_F(Protocol, KillAndHangUp) {
 }
 
 // The run's end reaches a debugger still attached: a normal end as the exit
-// status (W00), a fatal error as its signal, here SIGSEGV (X0b) for a read
-// through the global struct's name, turned to an unmapped address.
+// status (W00), a fatal error as its signal once the debugger passes it on,
+// here SIGSEGV (X0b) for a read through the global struct's name, turned to
+// an unmapped address: first a stop (S0b), then the end.
 TEST_F(Protocol, TheEndIsReported) {
   {
     Stub stub("exit");
@@ -430,10 +438,152 @@ TEST_F(Protocol, TheEndIsReported) {
     Stub stub("segv");
     ASSERT_TRUE(stub.connected()) << stub.err();
     EXPECT_EQ(stub.packet(expand("M{origin+8},4:00000070")), "OK");  // name = 0x70000000
-    EXPECT_EQ(stub.packet("c"), "X0b");
+    EXPECT_EQ(stub.packet("c"), "S0b");
+    EXPECT_EQ(stub.packet("C0b"), "X0b");
     EXPECT_EQ(stub.wait(), 3) << stub.err();
     EXPECT_NE(stub.out().find("70000000 Error in reading byte memory!\n"), std::string::npos) << stub.out();
   }
+}
+
+// A program's faults while a debugger is attached (faults.c, its mode set
+// at main): each stops the machine before the faulting instruction, with the
+// fault's signal and the registers as they were; a resume that passes the
+// signal on ends the run as without a debugger, one without it runs the
+// instruction again (an unmapped read mended by the debugger goes on), skips
+// a BREAK, and runs an invalid instruction as the machine does.
+struct FaultCase {
+  const char *name;
+  int mode;
+  std::vector<Row> rows;  // from main, with the mode set
+  int status;             // tixa's exit status
+  const char *out;        // in its standard output
+  const char *not_out;    // not in it ("" for nothing)
+};
+
+const FaultCase FAULT_CASES[] = {
+    {"bad_read_passed_on",
+     1,
+     {{"c", "S0b"},
+      {"p25", "{le:at_bad_read}"},
+      {"p2", "34120000"},  // the load did not happen
+      {"c", "S0b"},        // again, as it faults again
+      {"p25", "{le:at_bad_read}"},
+      {"C0b", "X0b"}},
+     3,
+     "70000000 Error in reading memory!\n",
+     "result"},
+    {"bad_read_stepped_into",
+     1,
+     {{"Z0,{at_bad_read},4", "OK"},
+      {"c", "S05"},
+      {"s", "S0b"},
+      {"p25", "{le:at_bad_read}"},
+      {"vCont;C0b:1", "X0b"}},
+     3,
+     "70000000 Error in reading memory!\n",
+     "result"},
+    {"bad_read_mended",
+     1,
+     {{"c", "S0b"}, {"P4={le:value}", "OK"}, {"c", "W00"}},
+     0,
+     "mode 1 result 5\n",
+     "Error in reading"},
+    {"bad_read_in_a_delay_slot",
+     2,  // the return still follows the mended load
+     {{"c", "S0b"}, {"p25", "{le:at_delay_read}"}, {"P4={le:value}", "OK"}, {"c", "W00"}},
+     0,
+     "mode 2 result 5\n",
+     "Error in reading"},
+    {"break_skipped",
+     3,
+     {{"c", "S05"}, {"p25", "{le:at_break}"}, {"c", "W00"}},
+     0,
+     "mode 3 result 7\n",
+     "Break"},
+    {"break_passed_on", 3, {{"c", "S05"}, {"C05", "X05"}}, 4, "Break occured...Bye!\n", "result"},
+    {"invalid_instruction",
+     4,
+     {{"c", "S04"}, {"p25", "{le:run_slot}"}, {"C04", "W00"}},
+     0,
+     "19: Invalid normal opcode at: 0x",
+     ""},
+    {"gte_command",
+     5,
+     {{"c", "S04"}, {"p25", "{le:run_slot}"}, {"c", "S04"}, {"C04", "X04"}},
+     5,
+     "3f unknown GTE command at",
+     "result"},
+    {"gpu_command",
+     6,
+     {{"c", "S04"}, {"p25", "{le:at_gpu}"}, {"p2", "34120000"}, {"C04", "X04"}},
+     6,
+     "GPU primitive 10 not implemented\n",
+     "result"},
+    // the ordering-table clear's write, then the read in C
+    {"dma_write_watched",
+     7,
+     {{"Z2,{ot+4},4", "OK"},
+      {"c", "T05watch:{ot+4};"},
+      {"m{ot+4},4", "{le:phys:ot}"},
+      {"z2,{ot+4},4", "OK"},
+      {"c", "S0b"},
+      {"C0b", "X0b"}},
+     3,
+     "70000000 Error in reading memory!\n",
+     "result"},
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
+
+class Faults : public Protocol, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(Faults, StopBeforeTheInstruction) {
+  const FaultCase &c = GetParam();
+  syms_ = symbols(FAULTS_SYMBOLS);
+  for (const char *s :
+       {"mode", "value", "ot", "at_bad_read", "at_delay_read", "at_break", "at_gpu", "run_slot"})
+    ASSERT_TRUE(syms_.count(s)) << s << " not found by " << NM << " -S " << FAULTS_SYMBOLS;
+  Stub stub(c.name, true, FAULTS);
+  ASSERT_TRUE(stub.connected()) << stub.err();
+  char mode[32];
+  snprintf(mode, sizeof mode, "M{mode},4:%02x000000", c.mode);
+  std::vector<Row> rows = {{"Z0,{main},4", "OK"}, {"c", "S05"}, {"z0,{main},4", "OK"}, {mode, "OK"}};
+  rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+  for (const Row &r : rows) {
+    std::string sent = expand(r.send), want = expand(r.reply);
+    std::string got = stub.packet(sent);
+    ASSERT_TRUE(full_match(got, want)) << "sent " << sent << "\nexpected " << want << "\ngot " << got;
+  }
+  EXPECT_EQ(stub.wait(), c.status) << stub.err();
+  std::string out = stub.out();
+  EXPECT_NE(out.find(c.out), std::string::npos) << out;
+  if (*c.not_out) {
+    EXPECT_EQ(out.find(c.not_out), std::string::npos) << out;
+  }
+  bool fatal = c.status != 0;
+  EXPECT_EQ(stub.err().find("# Tixa # Crash report") != std::string::npos, fatal) << stub.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gdb, Faults, ::testing::ValuesIn(FAULT_CASES),
+                         [](const ::testing::TestParamInfo<FaultCase> &i) {
+                           return std::string(i.param.name);
+                         });
+
+// A write watch sees writes that no instruction makes: the frame's end
+// adding 1 to the vblank counter's word stops the machine after it, and
+// the program, which waits for that, is then past the frame.
+TEST_F(Protocol, FrameEndWriteIsWatched) {
+  Stub stub("frame_counter");
+  ASSERT_TRUE(stub.connected()) << stub.err();
+  run_rows(stub, {
+                     {"m80079d9c,4", "00000000"},
+                     {"Z2,80079d9c,4", "OK"},
+                     {"c", "T05watch:80079d9c;"},
+                     {"m80079d9c,4", "01000000"},
+                     {"z2,80079d9c,4", "OK"},
+                     {"c", "W00"},
+                 });
+  EXPECT_EQ(stub.wait(), 0) << stub.err();
 }
 
 // SIGINT and SIGTERM end a run that waits for its debugger or for the
