@@ -54,9 +54,8 @@ COLD static void divide_u(uint32_t a) {  // by zero
   HI = a;
 }
 
-// Resumed by a debugger without its signal, the BREAK does nothing.
-COLD static void brk() {
-  if (offer_to_debugger(fault::brk)) return;
+COLD [[noreturn]] static void brk() {
+  offer_to_debugger(fault::brk);
   printf("Break occured...Bye!\n");
   quit(QUIT_BREAK);
 }
@@ -186,7 +185,7 @@ static uint32_t swr(uint32_t r, uint32_t m, uint32_t n) {
   fn(0x08): JUMP(rs); NEXT;                                         // JR
   fn(0x09): rd = LINK; JUMP(rs); NEXT;                              // JALR: rs read after rd
   fn(0x0c): CALL(exception_entry(CAUSE_SYSCALL, pc)); NEXT;        // SYSCALL: epc is its own address
-  fn(0x0d): CALL(brk()); NEXT;                                      // BREAK
+  fn(0x0d): CALL(brk());                                            // BREAK
   fn(0x10): rd = HI; NEXT;                                          // MFHI
   fn(0x11): HI = rs; NEXT;                                          // MTHI
   fn(0x12): rd = LO; NEXT;                                          // MFLO

@@ -67,18 +67,19 @@ std::vector<Watch> watches;
 int32_t frame_left;  // instructions of the current frame still to run
 
 // The faults (driver/quit.h): one stops the machine before its instruction
-// runs. The resume that follows decides what the same instruction does when
-// it faults again at once: with a signal (GDB passes SIGSEGV and SIGILL on
-// by default), the fault goes on as without a debugger and the run ends;
-// without one, a BREAK does nothing and an invalid instruction runs as the
-// machine runs it, while another fault stops again, as a process would.
+// runs. The resume that follows decides what the same instruction does:
+// with a signal (GDB passes SIGSEGV and SIGILL on by default), the fault
+// goes on as without a debugger and the run ends; without one, a BREAK does
+// nothing and an invalid instruction runs as the machine runs it, while
+// another fault stops again, as a process would.
 struct FaultStop {
   int signal;
 };
-bool guarded;                    // running under run_guarded, which catches a FaultStop
-int resume_signal;               // what the last resume passed on (C, S, vCont;C, vCont;S), 0 for none
-bool fault_stopped;              // the last stop was a fault, of the instruction at fault_pc
-uint32_t fault_pc, fault_count;  // pc0 and nstp as the fault saw them
+bool guarded;        // running under run_guarded, which catches a FaultStop
+int resume_signal;   // what the last resume passed on (C, S, vCont;C, vCont;S), 0 for none
+bool fault_stopped;  // the last stop was a fault, of the instruction at fault_pc
+fault fault_kind;
+uint32_t fault_pc, fault_count;  // pc0 and nstp as the fault saw them (nstp counted it)
 
 // ---- numbers ------------------------------------------------------------------------
 
@@ -582,6 +583,9 @@ bool next_packet(std::string *payload) {
   }
 }
 
+void stop(int signal, const std::string &why = "");
+bool skip_break();
+
 // Serves the debugger while the machine is stopped, until a resume, a detach
 // or the end of the connection.
 void serve() {
@@ -600,6 +604,7 @@ void serve() {
         stopped = false;
         stepping = action == 's';
         skip_check = true;
+        if (skip_break() && stepping) stop(5);  // the step was the BREAK
         break;
       case 'D':
         send_packet(reply);
@@ -614,7 +619,7 @@ void serve() {
   }
 }
 
-void stop(int signal, const std::string &why = "") {
+void stop(int signal, const std::string &why) {
   stopped = true;
   stop_signal = signal;
   stop_why = why;
@@ -650,19 +655,31 @@ int fault_signal(fault f) {
   }
 }
 
-bool on_fault(fault f) {
-  if (conn < 0 || !guarded) return false;
+void on_fault(fault f) {
+  if (conn < 0 || !guarded) return;
   bool again = fault_stopped && fault_pc == pc0 && fault_count == nstp;
   fault_stopped = false;
-  if (again) {
-    if (resume_signal) return false;                    // passed on: as without a debugger
-    if (f == fault::brk) return true;                   // does nothing
-    if (f == fault::invalid_instruction) return false;  // runs as the machine runs it
-  }
+  if (again && (resume_signal || f == fault::invalid_instruction)) return;  // as without a debugger
   fault_stopped = true;
+  fault_kind = f;
   fault_pc = pc0;
   fault_count = nstp;
   throw FaultStop{fault_signal(f)};
+}
+
+// A BREAK resumed without its signal: it does nothing, as a NOP there would
+// (the CPU's own rule for the end of an instruction takes a pending jump).
+// True when that was the case.
+bool skip_break() {
+  if (!fault_stopped || fault_kind != fault::brk || resume_signal || pc0 != fault_pc ||
+      nstp + 1 != fault_count)
+    return false;
+  fault_stopped = false;
+  gpr[0] = 0;
+  nstp++;
+  pc0 = delay_slot_step(pc0 + 4, [] { return nstp; });
+  frame_left--;
+  return true;
 }
 
 // Runs up to n instructions; a fault stops the machine before its

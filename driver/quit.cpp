@@ -18,7 +18,7 @@
 
 volatile int stop_requested;
 void (*stop_poll)();
-bool (*fault_hook)(fault f);
+void (*fault_hook)(fault f);
 
 static void (*quit_hooks[8])();
 static int nquit_hooks;

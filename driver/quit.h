@@ -64,13 +64,14 @@ enum class fault { bad_read, brk, gte, gpu, invalid_instruction };
 
 // Set while a debugger is attached (driver/gdb.h), which hears of each fault
 // first, before its message: it either stops the machine there without
-// returning (the faulting instruction not run, pc0 at it), or returns true
-// when the instruction is to do nothing (a BREAK resumed without its
-// signal), false when the fault goes on as without a debugger.
-extern bool (*fault_hook)(fault f);
+// returning (the faulting instruction not run, pc0 at it), or returns, and
+// the fault goes on as without a debugger.
+extern void (*fault_hook)(fault f);
 
-// What each fault site asks first; false, at no cost, without a debugger.
-inline bool offer_to_debugger(fault f) { return fault_hook && fault_hook(f); }
+// What each fault site does first; nothing, at no cost, without a debugger.
+inline void offer_to_debugger(fault f) {
+  if (fault_hook) fault_hook(f);
+}
 
 // Set by SIGINT/SIGTERM (and by the fuzz harnesses' stop timer); the run
 // loops and the long pieces of work look at it and call quit().
