@@ -68,6 +68,40 @@ inline uint32_t delay_slot_step(uint32_t pc, Count count) {
   return pc;
 }
 
+// ---- loops that wait ------------------------------------------------------------
+
+// Whether waiting loops are skipped (wait_loop_skip); off: --no-wait-skip.
+inline bool wait_skip = true;
+
+// The longest loop body looked at, in instructions.
+constexpr uint32_t WAIT_LOOP_MAX = 16;
+
+// Instructions accounted for by wait_loop_skip without being run, in all.
+inline uint64_t wait_skipped;
+
+// Called by the frame loops between runs of the backend, with left the
+// instructions the frame still has. When pc0 is inside a loop that only
+// waits, the loop is run to its head and for one iteration, and the rest of
+// the frame's whole iterations are accounted for without running them: nstp
+// grows by them, and the machine is exactly as after running them (at the
+// head, nothing pending, every register as it was). Returns the instructions
+// the frame has had: those run and those accounted for, at most left; the
+// partial iteration at the frame's end is left to run.
+//
+// A loop only waits when its body (head to the delay slot of its one jump,
+// a branch or J back to the head, at most WAIT_LOOP_MAX instructions, in
+// RAM) holds nothing else but ALU operations and loads from plain RAM: no
+// store, no multiply or divide, no coprocessor, no load of the pad buffer's
+// bytes (those reads take key events), of the vblank counter's word while
+// the CD-ROM flag is set (those reads advance it), or outside RAM (the
+// register page); no load's base register written in the body; and when an
+// iteration from the head leaves every register (r0-r31, HI, LO) as it found
+// it. Never while a trace bit is set, nor when switched off.
+int32_t wait_loop_skip(int32_t left);
+
+// Forgets what wait_loop_skip has seen (cpu_reset).
+void wait_loop_reset();
+
 // ---- the backends ----------------------------------------------------------------
 
 // A way of running guest instructions. Every backend fetches with fetch(),

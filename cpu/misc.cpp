@@ -22,6 +22,7 @@ void cpu_reset() {
   HI = LO = pc0 = oc = 0;
   na = nb = nc = npc = 0;
   nstp = 0;
+  wait_loop_reset();
 }
 
 // A firmware that never gets to its shell runs on: say so once, after this long.

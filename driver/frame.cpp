@@ -15,9 +15,12 @@ void advance_vblank_counter() {
 }
 
 void run_frame() {
-  for (int32_t left = ncyc; left > 0; left -= STOP_CHECK_INTERVAL) {
+  for (int32_t left = ncyc; left > 0;) {
     stop_point();
-    run_instructions(left < STOP_CHECK_INTERVAL ? left : STOP_CHECK_INTERVAL);
+    int32_t n = left < STOP_CHECK_INTERVAL ? left : STOP_CHECK_INTERVAL;
+    run_instructions(n);
+    left -= n;
+    left -= wait_loop_skip(left);  // a loop that waits: its whole iterations up to the frame's end
   }
   end_frame();
 }

@@ -87,11 +87,13 @@ const cpu_backend counter = {"counter", count_slice};
 TEST_F(Frame, AFrameIsRunInSlicesOfTheStopCheckInterval) {
   const cpu_backend *saved = cpu;
   cpu = &counter;
+  wait_skip = false;  // the counter runs no loop
   slices.clear();
   stop_in = 0;
   ncyc = 2 * SLICE + 5;
   run_frame();
   cpu = saved;
+  wait_skip = true;
   EXPECT_EQ(slices, (std::vector<int32_t>{SLICE, SLICE, 5}));
   EXPECT_EQ(nstp, static_cast<uint32_t>(2 * SLICE + 5));
 }
@@ -117,6 +119,7 @@ TEST_F(FrameDeathTest, StopRequestEndsTheProgramBeforeTheNextSlice) {
     auto run = [] {
       at_quit([] { printf("stopped after %zu slices, counter %u\n", slices.size(), RAM32[COUNTER]); });
       cpu = &counter;
+      wait_skip = false;  // in the child only: the counter runs no loop
       stop_in = stop_case->stop_in;
       stop_requested = stop_in == 0;
       ncyc = stop_case->ncyc;

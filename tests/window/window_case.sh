@@ -263,7 +263,9 @@ case $case in
     ;;
   ends)
     how=$1 v=$2
-    start --fps=0 -v "$v" --screenshot=shot.png "$prog"
+    long=()  # the program's wait would be skipped: a frame this long has to run
+    [ "$v" -gt 2000 ] && long=(--no-wait-skip)
+    start --fps=0 -v "$v" "${long[@]}" --screenshot=shot.png "$prog"
     if [ "$v" -le 2000 ]; then
       wait_window
     else  # the close comes within the first frame

@@ -1,0 +1,97 @@
+// The demos with and without the skip of waiting loops: the whole machine
+// (RAM, the register page, the CPU with its delay-slot state and count, the
+// GTE, VRAM) hashed after the same frames is the same, and the skip did
+// skip.
+#include "driver/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "drawing/drawing.h"
+#include "drawing/vram.h"
+#include "driver/fileio.h"
+#include "driver/frame.h"
+#include "driver/init.h"
+#include "gte/gte.h"
+
+namespace {
+
+uint64_t fnv(uint64_t h, const void *data, size_t n) {
+  const auto *p = static_cast<const uint8_t *>(data);
+  for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
+}
+
+uint64_t machine_hash() {
+  vram_cpu_read(0, 0, VRAM_W, VRAM_H);  // what GL drew, into glbuf
+  uint64_t h = 0xcbf29ce484222325ull;
+  h = fnv(h, RAM32, sizeof RAM32);
+  h = fnv(h, HRM32, sizeof HRM32);
+  h = fnv(h, gpr, sizeof gpr);
+  h = fnv(h, cp0, sizeof cp0);
+  h = fnv(h, gte_r1, sizeof gte_r1);
+  h = fnv(h, gte_r2, sizeof gte_r2);
+  for (uint32_t v : {HI, LO, pc0, oc, na, nb, nc, nstp, saute, cacamode}) h = fnv(h, &v, sizeof v);
+  return fnv(h, glbuf, sizeof glbuf);
+}
+
+struct Demo {
+  const char *name, *exe;
+  std::vector<int> frames;  // where the machine is hashed, ascending
+};
+
+const Demo demos[] = {
+    {"cube", CUBE_EXE, {37, 600, 1200}},
+    {"sprites", SPRITES_EXE, {37, 600, 1200}},
+    {"fractal", FRACTAL_EXE, {37, 420}},  // its first picture is done at 390
+};
+
+void PrintTo(const Demo &d, std::ostream *os) { *os << d.name; }
+
+class Demos : public ::testing::TestWithParam<Demo> {
+ protected:
+  static void SetUpTestSuite() { initglstuff(); }
+  void TearDown() override { wait_skip = true; }
+
+  // The hashes at the demo's frame counts, with the skip on or off; sets skipped_.
+  std::vector<uint64_t> run(bool skip) {
+    machine_reset();
+    EXPECT_TRUE(loadbios(OUR_FIRMWARE)) << load_error();
+    pc0 = 0xbfc00000;
+    EXPECT_TRUE(bootrom(2000000000ull));
+    EXPECT_TRUE(loadexec(GetParam().exe)) << load_error();
+    ncyc = 180000;
+    wait_skip = skip;
+    std::vector<uint64_t> hashes;
+    int done = 0;
+    for (int f : GetParam().frames) {
+      for (; done < f; done++) run_frame();
+      hashes.push_back(machine_hash());
+    }
+    skipped_ = wait_skipped;
+    return hashes;
+  }
+
+  uint64_t skipped_ = 0;
+};
+
+TEST_P(Demos, SameMachineWithAndWithoutTheSkip) {
+  std::vector<uint64_t> exact = run(false);
+  EXPECT_EQ(skipped_, 0u);
+  std::vector<uint64_t> skipping = run(true);
+  EXPECT_GT(skipped_, 0u);
+  for (size_t i = 0; i < exact.size(); i++)
+    EXPECT_EQ(skipping[i], exact[i]) << "after " << GetParam().frames[i] << " frames";
+  printf("%s: %llu of %llu instructions skipped\n", GetParam().name,
+         static_cast<unsigned long long>(skipped_), static_cast<unsigned long long>(nstp));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wait, Demos, ::testing::ValuesIn(demos),
+                         [](const ::testing::TestParamInfo<Demo> &i) { return std::string(i.param.name); });
+
+}  // namespace
