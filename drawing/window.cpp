@@ -44,7 +44,8 @@ XImage *ximage;               // the converted frame; its data is XBuf
 uint8_t *XBuf;                // rows of ximage->bytes_per_line bytes: malloc'd, or the shared segment
 XShmSegmentInfo shm;          // the segment XBuf is in while shared is set
 bool shared;                  // ximage is an MIT-SHM image, attached by the server
-bool put_pending;             // XShmPutImage since the last XSync: the server may still read XBuf
+int completion_event = -1;    // the response type of the server's "done reading" (ShmCompletion)
+int puts_pending;             // XShmPutImage requests whose completion has not come: the server may read XBuf
 bool attaching;               // XShmAttach's error, if any, is still to come
 unsigned long attach_serial;  // its request's sequence number
 bool attach_refused;          // the server answered XShmAttach with an error (a remote display)
@@ -277,21 +278,11 @@ void convert_frame() {
 void put_frame() {
   const unsigned w = static_cast<unsigned>(ximage->width), h = static_cast<unsigned>(ximage->height);
   if (shared) {
-    XShmPutImage(Dsp, Wnd, gc, ximage, 0, 0, 0, 0, w, h, False);  // no completion event: see wait_for_put
-    put_pending = true;
+    XShmPutImage(Dsp, Wnd, gc, ximage, 0, 0, 0, 0, w, h, True);  // a completion event when it has read XBuf
+    puts_pending++;
   } else {
     XPutImage(Dsp, Wnd, gc, ximage, 0, 0, 0, 0, w, h);  // the pixels are copied into the request
   }
-}
-
-// Before XBuf is written again: the server has read the shared image when
-// it has answered a later request. One round trip, and only after a put, is
-// simpler than counting completion events through the event queue, and as
-// correct: a put that failed with an error sends none.
-void wait_for_put() {
-  if (!put_pending) return;
-  XSync(Dsp, False);
-  put_pending = false;
 }
 
 // ---- keys waiting for the pad ----------------------------------------------------
@@ -376,6 +367,10 @@ constexpr int EVENTS_MAX = 4096;  // events taken in one look: a flood cannot ho
 enum class Took { nothing, exposed, closed };
 
 Took take_event(const xcb_generic_event_t *ev) {
+  if ((ev->response_type & 0x7f) == completion_event) {  // the server has read the shared image
+    if (puts_pending > 0) puts_pending--;
+    return Took::nothing;
+  }
   switch (ev->response_type & 0x7f) {
     case 0: {  // the error of a request without a reply: the queue's owner gets those
       const auto *e = reinterpret_cast<const xcb_generic_error_t *>(ev);
@@ -453,6 +448,20 @@ Took take_some(bool stop_at_expose) {
 }
 
 bool take_events() { return take_some(false) == Took::exposed; }
+
+// Before XBuf is written again: the server is done with every put of the
+// shared image. A frame's emulation is long enough for the completion events
+// to have come, taken at its end or here without waiting; if one has not,
+// a round trip makes sure: the server has done every earlier request when it
+// answers, and a put that failed with an error sends no completion at all.
+void wait_for_puts() {
+  if (puts_pending == 0) return;
+  take_some(false);
+  if (puts_pending == 0) return;
+  XSync(Dsp, False);
+  take_some(false);  // the completions that came before the answer
+  puts_pending = 0;
+}
 
 long long ns_of(const timespec &t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
 
@@ -571,6 +580,7 @@ XImage *shared_image(Visual *vis, int depth, int w, int h) {
     return nullptr;
   }
   img->data = shm.shmaddr;
+  completion_event = XShmGetEventBase(Dsp) + ShmCompletion;
   return img;
 }
 
@@ -583,7 +593,9 @@ void free_image() {
   XDestroyImage(ximage);  // frees XBuf too when it is malloc'd
   ximage = nullptr;
   XBuf = nullptr;
-  shared = put_pending = false;
+  shared = false;
+  puts_pending = 0;
+  completion_event = -1;
 }
 
 }  // namespace
@@ -689,7 +701,7 @@ void redrawframe() {
   if (nf == 0) update_title();
   nf++;
   sync_display_area();
-  wait_for_put();
+  wait_for_puts();
   convert_frame();
   put_frame();
   presented = true;

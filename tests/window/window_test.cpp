@@ -17,6 +17,7 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -49,12 +50,20 @@ void send_close_request(Display *d) {
   XSendEvent(d, Wnd, False, NoEventMask, &ev);
 }
 
-// True when an event waits in the window's connection, read or not (one
-// is taken to see).
+// True when an event waits in the window's connection, read or not (those
+// waiting are taken to see), but for the server's word that it has read a
+// shared frame image (ShmCompletion), which the window takes before it
+// writes the image again.
 bool event_waits() {
-  xcb_generic_event_t *ev = xcb_poll_for_event(XGetXCBConnection(Dsp));
-  free(ev);
-  return ev != nullptr;
+  int opcode, first_event = -1, first_error;
+  const int completion =
+      XQueryExtension(Dsp, "MIT-SHM", &opcode, &first_event, &first_error) ? first_event + ShmCompletion : -1;
+  bool waits = false;
+  while (xcb_generic_event_t *ev = xcb_poll_for_event(XGetXCBConnection(Dsp))) {
+    if ((ev->response_type & 0x7f) != completion) waits = true;
+    free(ev);
+  }
+  return waits;
 }
 
 uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
