@@ -2,7 +2,10 @@
 //
 // present/*: one frame converted and put into the window (redrawframe, then
 // XSync so that the server's work counts too), under a private Xvfb at
-// depth 24; skipped with a message when no Xvfb can be started.
+// depth 24; skipped with a message when no Xvfb can be started. Each frame
+// size twice: the image shared with the server (shm, XShmPutImage) and sent
+// through the connection (xputimage, TIXA_NO_SHM=1), with the time of a
+// shared frame as a ratio to the other's, both measured in this run.
 //
 // gl/*: work on the GL context over glbuf, run once per LP_NUM_THREADS
 // setting in a child process of its own (Mesa reads the setting when it
@@ -23,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -34,6 +39,7 @@
 #include "driver/machine.h"
 #include "gpu/dma.h"
 #include "gpu/gpu.h"
+#include "rate_reporter.h"
 #include "tests/support/gl_fill.h"
 #include "xvfb.h"
 
@@ -41,16 +47,40 @@ namespace {
 
 // ---- frame presentation ---------------------------------------------------------
 
-void BM_present(benchmark::State &state) {
-  const uint32_t mode = static_cast<uint32_t>(state.range(0));
+// Whether this process has a System V shared memory segment attached: the
+// window's image, when it is shared with the server.
+bool segment_attached() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find(" /SYSV") != std::string::npos) return true;
+  return false;
+}
+
+struct PresentMode {
+  uint32_t mode;
+  const char *size;
+  int pixels;
+};
+const PresentMode present_modes[] = {{0x01, "320x240", 320 * 240}, {0x07, "640x480", 640 * 480}};
+
+void BM_present(benchmark::State &state, uint32_t mode, bool shm) {
   machine_reset();
   for (uint32_t i = 0; i < VRAM_PIXELS; i++)
     glbuf[i] = static_cast<uint32_t>(i) * 2654435761u;  // not uniform
   vram_cpu_wrote(0, 0, VRAM_W, VRAM_H);
   set_frame_rate(0);
+  if (shm)
+    unsetenv("TIXA_NO_SHM");
+  else
+    setenv("TIXA_NO_SHM", "1", 1);
   initscreen(mode);
   if (!Dsp) {
     state.SkipWithError("no window");
+    return;
+  }
+  if (segment_attached() != shm) {
+    state.SkipWithError(shm ? "the image is not shared with the server" : "the image is shared after all");
+    machine_reset();
     return;
   }
   for (auto _ : state) {
@@ -169,15 +199,33 @@ int main(int argc, char **argv) {
   run_gl_child("0", argc, argv);
   run_gl_child(std::to_string(std::thread::hardware_concurrency()), argc, argv);
 
-  if (start_xvfb(24)) {
-    benchmark::RegisterBenchmark("present/mode", BM_present)
-        ->Arg(0x01)
-        ->Arg(0x07)
-        ->Unit(benchmark::kMicrosecond);
+  const bool xvfb = start_xvfb(24);
+  if (xvfb) {
+    for (const PresentMode &m : present_modes)
+      for (bool shm : {false, true})
+        benchmark::RegisterBenchmark(
+            ("present/" + std::string(m.size) + (shm ? "/shm" : "/xputimage")).c_str(), BM_present, m.mode,
+            shm)
+            ->UseRealTime()  // the server's share of the work is done in its own process
+            ->Unit(benchmark::kMicrosecond);
   } else {
     printf("present/*: no Xvfb could be started (Debian package xvfb): skipped\n");
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   stop_xvfb();
+  if (!xvfb) return 0;
+
+  // the reporter writes to std::cout
+  std::cout << "\nframe    XPutImage us  XShmPutImage us  shm/XPutImage\n";
+  for (const PresentMode &m : present_modes) {
+    const std::string name = "present/" + std::string(m.size);
+    double x = reporter.of(name + "/xputimage"), s = reporter.of(name + "/shm");  // pixels per second
+    if (x == 0 || s == 0) continue;
+    char line[128];
+    snprintf(line, sizeof line, "%-7s %13.1f %16.1f %14.2f\n", m.size, 1e6 * m.pixels / x, 1e6 * m.pixels / s,
+             x / s);
+    std::cout << line;
+  }
 }

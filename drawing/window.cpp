@@ -1,18 +1,26 @@
 // The X11 window: the display area of glbuf converted to the screen's format
 // once per frame, the title with the frame rate, pacing, the key events that
 // the pad takes, and the close and destroy events that end the run, looked at
-// within long frames too (stop_poll).
+// within long frames too (stop_poll). On a local server with MIT-SHM the
+// frame image lives in a shared memory segment that the server reads
+// (XShmPutImage); otherwise, or with TIXA_NO_SHM=1, its pixels go through the
+// connection (XPutImage).
 #include "drawing/window.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,15 +39,23 @@ Window Wnd;
 namespace {
 
 int Scr;
-GC gc;             // the screen's default GC
-XImage *ximage;    // the converted frame; its data is XBuf
-uint8_t *XBuf;     // rows of ximage->bytes_per_line bytes
-bool presented;    // ximage holds a frame that was put into the window
-bool window_gone;  // another client destroyed the window
+GC gc;                        // the screen's default GC
+XImage *ximage;               // the converted frame; its data is XBuf
+uint8_t *XBuf;                // rows of ximage->bytes_per_line bytes: malloc'd, or the shared segment
+XShmSegmentInfo shm;          // the segment XBuf is in while shared is set
+bool shared;                  // ximage is an MIT-SHM image, attached by the server
+int completion_event = -1;    // the response type of the server's "done reading" (ShmCompletion)
+int puts_pending;             // XShmPutImage requests whose completion has not come: the server may read XBuf
+bool attaching;               // XShmAttach's error, if any, is still to come
+unsigned long attach_serial;  // its request's sequence number
+bool attach_refused;          // the server answered XShmAttach with an error (a remote display)
+bool presented;               // ximage holds a frame that was put into the window
+bool window_gone;             // another client destroyed the window
 Atom wm_protocols, wm_delete;
 bool told_no_display;  // the no-display line is printed once
 bool told_depth;
 bool told_no_repeat_marks;
+bool told_no_shm;
 long long last_poll;  // CLOCK_MONOTONIC_COARSE ns of stop_poll's last look at the connection
 
 int nf;                    // frames since the last title update, 0-19
@@ -68,6 +84,11 @@ Channel channels[3];  // red, green, blue for Conv::masks
 
 int on_x_error(Display *d, XErrorEvent *e) {
   static int told;
+  // the server cannot attach our segment (another host, or another IPC namespace): no shared image
+  if (attaching && static_cast<uint32_t>(e->serial) == static_cast<uint32_t>(attach_serial)) {
+    attach_refused = true;
+    return 0;
+  }
   if (e->resourceid == Wnd && (e->error_code == BadWindow || e->error_code == BadDrawable)) {
     window_gone = true;  // destroyed by another client: the run ends as for a close
     return 0;
@@ -255,8 +276,13 @@ void convert_frame() {
 }
 
 void put_frame() {
-  XPutImage(Dsp, Wnd, gc, ximage, 0, 0, 0, 0, static_cast<unsigned>(ximage->width),
-            static_cast<unsigned>(ximage->height));
+  const unsigned w = static_cast<unsigned>(ximage->width), h = static_cast<unsigned>(ximage->height);
+  if (shared) {
+    XShmPutImage(Dsp, Wnd, gc, ximage, 0, 0, 0, 0, w, h, True);  // a completion event when it has read XBuf
+    puts_pending++;
+  } else {
+    XPutImage(Dsp, Wnd, gc, ximage, 0, 0, 0, 0, w, h);  // the pixels are copied into the request
+  }
 }
 
 // ---- keys waiting for the pad ----------------------------------------------------
@@ -341,6 +367,10 @@ constexpr int EVENTS_MAX = 4096;  // events taken in one look: a flood cannot ho
 enum class Took { nothing, exposed, closed };
 
 Took take_event(const xcb_generic_event_t *ev) {
+  if ((ev->response_type & 0x7f) == completion_event) {  // the server has read the shared image
+    if (puts_pending > 0) puts_pending--;
+    return Took::nothing;
+  }
   switch (ev->response_type & 0x7f) {
     case 0: {  // the error of a request without a reply: the queue's owner gets those
       const auto *e = reinterpret_cast<const xcb_generic_error_t *>(ev);
@@ -419,6 +449,20 @@ Took take_some(bool stop_at_expose) {
 
 bool take_events() { return take_some(false) == Took::exposed; }
 
+// Before XBuf is written again: the server is done with every put of the
+// shared image. A frame's emulation is long enough for the completion events
+// to have come, taken at its end or here without waiting; if one has not,
+// a round trip makes sure: the server has done every earlier request when it
+// answers, and a put that failed with an error sends no completion at all.
+void wait_for_puts() {
+  if (puts_pending == 0) return;
+  take_some(false);
+  if (puts_pending == 0) return;
+  XSync(Dsp, False);
+  take_some(false);  // the completions that came before the answer
+  puts_pending = 0;
+}
+
 long long ns_of(const timespec &t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
 
 constexpr long long POLL_NS = 5000000;  // stop_poll reads the connection at most every 5 ms
@@ -471,6 +515,87 @@ bool wait_first_expose() {
     pollfd p = {ConnectionNumber(Dsp), POLLIN, 0};
     poll(&p, 1, static_cast<int>(std::min(2000 - ms, 50L)));
   }
+}
+
+// ---- the frame image -----------------------------------------------------------------
+
+// A server on this host, over a Unix socket: it can attach our segments.
+bool local_connection() {
+  sockaddr_storage a{};
+  socklen_t n = sizeof a;
+  return getsockname(ConnectionNumber(Dsp), reinterpret_cast<sockaddr *>(&a), &n) == 0 &&
+         a.ss_family == AF_UNIX;
+}
+
+bool shm_allowed() {
+  const char *no = getenv("TIXA_NO_SHM");
+  return !(no && *no && strcmp(no, "0") != 0);
+}
+
+// Why a local server offering MIT-SHM gets no shared image, once.
+void tell_no_shm(const char *why) {
+  if (!told_no_shm) note("no shared memory image (%s): frames go through the X connection", why);
+  told_no_shm = true;
+}
+
+// The image in a segment of its own, attached by the server; nullptr, with
+// nothing left behind, when the server cannot have it. The segment is marked
+// for removal as soon as the attach is known: it goes when both sides have
+// detached it, also when the process dies.
+XImage *shared_image(Visual *vis, int depth, int w, int h) {
+  if (!shm_allowed() || !local_connection() || ImageByteOrder(Dsp) != LSBFirst || !XShmQueryExtension(Dsp))
+    return nullptr;
+  XImage *img = XShmCreateImage(Dsp, vis, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm,
+                                static_cast<unsigned>(w), static_cast<unsigned>(h));
+  if (!img) return nullptr;
+  shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(img->bytes_per_line) * h, IPC_CREAT | 0600);
+  if (shm.shmid < 0) {
+    tell_no_shm(strerror(errno));
+    XDestroyImage(img);
+    return nullptr;
+  }
+  shm.shmaddr = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
+  if (shm.shmaddr == reinterpret_cast<char *>(-1)) {
+    tell_no_shm(strerror(errno));
+    shmctl(shm.shmid, IPC_RMID, nullptr);
+    XDestroyImage(img);
+    return nullptr;
+  }
+  shm.readOnly = True;
+  // The attach's error, as the errors of other requests without a reply,
+  // comes through the event queue, which XCB owns (take_event): the
+  // round trip brings it in, and on_x_error knows it by its serial.
+  attaching = true;
+  attach_refused = false;
+  attach_serial = NextRequest(Dsp);
+  const bool sent = XShmAttach(Dsp, &shm);
+  XSync(Dsp, False);
+  take_some(false);
+  attaching = false;
+  shmctl(shm.shmid, IPC_RMID, nullptr);
+  if (!sent || attach_refused) {
+    if (!sent) tell_no_shm("XShmAttach failed");  // a refusal is a remote display's: quietly
+    shmdt(shm.shmaddr);
+    XDestroyImage(img);
+    return nullptr;
+  }
+  img->data = shm.shmaddr;
+  completion_event = XShmGetEventBase(Dsp) + ShmCompletion;
+  return img;
+}
+
+void free_image() {
+  if (!ximage) return;
+  if (shared) {
+    shmdt(shm.shmaddr);
+    ximage->data = nullptr;  // not malloc'd
+  }
+  XDestroyImage(ximage);  // frees XBuf too when it is malloc'd
+  ximage = nullptr;
+  XBuf = nullptr;
+  shared = false;
+  puts_pending = 0;
+  completion_event = -1;
 }
 
 }  // namespace
@@ -532,18 +657,24 @@ void openXwindow(int w, int h) {
   Visual *vis = DefaultVisual(Dsp, Scr);
   if (colordepth == 0) colordepth = depth;
   // the image has the window's depth; its own row length and pixel size decide the buffer
-  ximage = XCreateImage(Dsp, vis, static_cast<unsigned>(depth), ZPixmap, 0, nullptr, static_cast<unsigned>(w),
-                        static_cast<unsigned>(h), 32, 0);
-  XBuf =
-      ximage ? static_cast<uint8_t *>(calloc(static_cast<size_t>(ximage->bytes_per_line) * h, 1)) : nullptr;
-  if (!XBuf) {
-    printf("# Tixa # No memory for a %dx%d frame image: frames are not shown\n", w, h);
-    if (ximage) XDestroyImage(ximage);
-    ximage = nullptr;
-    return;
+  ximage = shared_image(vis, depth, w, h);
+  shared = ximage != nullptr;
+  if (shared) {
+    XBuf = reinterpret_cast<uint8_t *>(ximage->data);  // zeros, as a new segment is
+  } else {
+    ximage = XCreateImage(Dsp, vis, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                          static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+    XBuf =
+        ximage ? static_cast<uint8_t *>(calloc(static_cast<size_t>(ximage->bytes_per_line) * h, 1)) : nullptr;
+    if (!XBuf) {
+      printf("# Tixa # No memory for a %dx%d frame image: frames are not shown\n", w, h);
+      if (ximage) XDestroyImage(ximage);
+      ximage = nullptr;
+      return;
+    }
+    ximage->data = reinterpret_cast<char *>(XBuf);
   }
-  ximage->byte_order = LSBFirst;  // pixels are stored as host words
-  ximage->data = reinterpret_cast<char *>(XBuf);
+  ximage->byte_order = LSBFirst;  // pixels are stored as host words (a shared image: the server's order)
   choose_conversion(vis, depth);
   if (conv == Conv::grey8) grey_colormap(vis);
 }
@@ -551,12 +682,11 @@ void openXwindow(int w, int h) {
 void closescreen() {
   if (!Dsp) return;
   stop_poll = nullptr;
+  if (shared) XShmDetach(Dsp, &shm);
   if (!window_gone) XDestroyWindow(Dsp, Wnd);
-  XCloseDisplay(Dsp);
+  XCloseDisplay(Dsp);  // the server has the detach before the connection ends
   Dsp = nullptr;
-  if (ximage) XDestroyImage(ximage);  // frees XBuf too
-  ximage = nullptr;
-  XBuf = nullptr;
+  free_image();
   presented = window_gone = false;
   forget_keys();
 }
@@ -571,6 +701,7 @@ void redrawframe() {
   if (nf == 0) update_title();
   nf++;
   sync_display_area();
+  wait_for_puts();
   convert_frame();
   put_frame();
   presented = true;
@@ -606,7 +737,7 @@ void finish_display() {
 
 void window_reset() {
   closescreen();
-  told_no_display = told_depth = told_no_repeat_marks = false;
+  told_no_display = told_depth = told_no_repeat_marks = told_no_shm = false;
   nf = 0;
   init_sec = init_usec = 0;
   fps_option = -1;

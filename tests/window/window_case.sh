@@ -6,12 +6,20 @@
 #   CHECK  the window_check tool; EXE a show.c program
 #   show W H DX DY [TIXA-ARGS...]  the window is W x H, titled with its size and
 #                                  frame rate, of class "tixa", "Tixa", and shows
-#                                  VRAM from (DX, DY); SIGTERM ends tixa with 0
+#                                  VRAM from (DX, DY); SIGTERM ends tixa with 0.
+#                                  Its image is in a shared memory segment when
+#                                  the server offers MIT-SHM, in none with
+#                                  TIXA_NO_SHM=1
+#   show_other_ipc W H DX DY       the same with tixa in an IPC namespace of its
+#                                  own (unshare -r -i), whose segments the server
+#                                  cannot attach: the image goes through the
+#                                  connection, with no X error and no segment left
 #   keyboard on|off                with the server's auto-repeat on or off, its
 #                                  keyboard settings as another client sees them
 #                                  stay the same while tixa runs and after SIGKILL
 #   same_mode W H                  a mode sent again keeps the window
-#   one_window W H                 after a mode change one window is left
+#   one_window W H                 after a mode change one window is left, and one
+#                                  shared image (none with TIXA_NO_SHM=1)
 #   ends close|destroy V           the window manager's close (WM_DELETE_WINDOW) or
 #                                  another client's XDestroyWindow, with frames of
 #                                  V thousand instructions: tixa ends within 3 s
@@ -68,9 +76,10 @@ finish() {
 trap finish EXIT
 
 args=()
+launcher=()  # what tixa is started under
 start() {  # tixa in the background with these arguments
   args=("$@")
-  (cd "$run" && exec "$tixa" --bios="$bios" "$@") >"$top/stdout" 2>"$top/stderr" &
+  (cd "$run" && exec "${launcher[@]}" "$tixa" --bios="$bios" "$@") >"$top/stdout" 2>"$top/stderr" &
   pid=$!
 }
 run_fg() {  # tixa to its end, at most 20 s; sets rc
@@ -199,6 +208,18 @@ expect_focus() {
   out=$("$check" focus "$wid") || fail "the window does not have the keyboard focus: $out"
 }
 
+# The System V shared memory segments tixa has attached (its frame image
+# when shared with the server), as many as it should have: one when the
+# server offers MIT-SHM, none with TIXA_NO_SHM=1 or in another IPC namespace.
+check_image_segments() {
+  local want=1 n
+  [ "${TIXA_NO_SHM:-0}" = 0 ] || want=0
+  [ ${#launcher[@]} -eq 0 ] || want=0
+  xdpyinfo -queryExtensions | grep -q '^ *MIT-SHM ' || want=0
+  n=$(grep -c ' /SYSV' "/proc/$pid/maps")
+  [ "$n" -eq "$want" ] || fail "$n shared memory segments attached, expected $want (TIXA_NO_SHM ${TIXA_NO_SHM:-unset})"
+}
+
 check_pngs() {  # DX DY W H
   local out
   out=$("$check" png "$run/shot.png" "$@") || { fail "screenshot"; echo "$out"; }
@@ -213,14 +234,23 @@ expect_line() {  # line count: stdout holds this exact line this many times
 
 fast=(--fps=0 -v 2000)
 case $case in
-  show)
+  show | show_other_ipc)
     w=$1 h=$2 dx=$3 dy=$4
     shift 4
+    if [ "$case" = show_other_ipc ]; then
+      if ! unshare -r -i true 2>/dev/null; then
+        echo "unshare -r -i is not permitted here: skipped"
+        exit 77
+      fi
+      launcher=(unshare -r -i)
+    fi
     start "${fast[@]}" "$@" "$prog"
     wait_window
     check_size "$w" "$h"
     check_title "$w" "$h"
     check_pixels "$dx" "$dy" "$w" "$h"
+    check_image_segments
+    grep -h "X error" "$top/stdout" "$top/stderr" && fail "an X error was reported"
     class=$(xprop -id "$wid" WM_CLASS)
     [ "$class" = 'WM_CLASS(STRING) = "tixa", "Tixa"' ] || fail "class \"$class\", expected \"tixa\", \"Tixa\""
     stop
@@ -259,6 +289,7 @@ case $case in
     wait_window
     check_size "$1" "$2"
     [ "$(tixa_windows)" -eq 1 ] || fail "$(tixa_windows) emulator windows, expected 1"
+    check_image_segments
     stop
     ;;
   ends)

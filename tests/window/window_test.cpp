@@ -4,6 +4,8 @@
 // focus, the server's keyboard settings, key events and their buffer, the
 // window manager's close request and another client's destroy, between
 // frames and within one (stop_point), exposures, and the run without a display.
+// Run once as it comes and once with TIXA_NO_SHM=1: the frame image shared
+// with the server (MIT-SHM) and the one sent through the connection.
 
 // clang-format off
 #include "testing.h"  // first: Xlib defines macros (None, Bool) that GoogleTest uses as names
@@ -15,13 +17,16 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,12 +50,20 @@ void send_close_request(Display *d) {
   XSendEvent(d, Wnd, False, NoEventMask, &ev);
 }
 
-// True when an event waits in the window's connection, read or not (one
-// is taken to see).
+// True when an event waits in the window's connection, read or not (those
+// waiting are taken to see), but for the server's word that it has read a
+// shared frame image (ShmCompletion), which the window takes before it
+// writes the image again.
 bool event_waits() {
-  xcb_generic_event_t *ev = xcb_poll_for_event(XGetXCBConnection(Dsp));
-  free(ev);
-  return ev != nullptr;
+  int opcode, first_event = -1, first_error;
+  const int completion =
+      XQueryExtension(Dsp, "MIT-SHM", &opcode, &first_event, &first_error) ? first_event + ShmCompletion : -1;
+  bool waits = false;
+  while (xcb_generic_event_t *ev = xcb_poll_for_event(XGetXCBConnection(Dsp))) {
+    if ((ev->response_type & 0x7f) != completion) waits = true;
+    free(ev);
+  }
+  return waits;
 }
 
 uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
@@ -579,6 +592,81 @@ TEST_F(Presentation, AnExposureWithinAFrameGetsTheLastFrameAgain) {
   EXPECT_EQ(screen_pixel(0xf8, 0x80, 0x08), shown(10, 10)) << "the last frame put again";
   EXPECT_FALSE(event_waits()) << "the stop point took the exposure";
   XCloseDisplay(d);
+}
+
+// What /proc/self says of this process: the sizes of the System V shared
+// memory segments it has attached, and the bytes it has written so far (to
+// the X connection among others).
+std::vector<long> attached_segments() {
+  std::ifstream maps("/proc/self/maps");
+  std::vector<long> sizes;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(" /SYSV") == std::string::npos) continue;
+    unsigned long from = 0, to = 0;
+    char dash;
+    std::istringstream(line) >> std::hex >> from >> dash >> to;
+    sizes.push_back(static_cast<long>(to - from));
+  }
+  return sizes;
+}
+
+long long bytes_written() {
+  std::ifstream io("/proc/self/io");
+  for (std::string key; io >> key;) {
+    long long n = 0;
+    io >> n;
+    if (key == "wchar:") return n;
+  }
+  ADD_FAILURE() << "no wchar in /proc/self/io";
+  return -1;
+}
+
+// A local server that offers MIT-SHM gets the frame image in a segment it
+// reads, one per window, gone with the window; a frame sends it no pixels.
+// With TIXA_NO_SHM=1 every frame's pixels go through the connection.
+TEST_F(Presentation, TheFrameImageIsSharedWithTheServerUnlessTurnedOff) {
+  const char *no_shm = getenv("TIXA_NO_SHM");
+  Display *d = XOpenDisplay(nullptr);
+  ASSERT_NE(nullptr, d);
+  int opcode, event, error;
+  const bool offered = XQueryExtension(d, "MIT-SHM", &opcode, &event, &error);
+  XCloseDisplay(d);
+  const bool shared = offered && !(no_shm && *no_shm && strcmp(no_shm, "0") != 0);  // as the window reads it
+  SCOPED_TRACE(std::string(offered ? "MIT-SHM offered" : "no MIT-SHM") + ", TIXA_NO_SHM " +
+               (no_shm ? no_shm : "unset"));
+  ASSERT_TRUE(attached_segments().empty()) << "a segment before any window";
+  const struct {
+    uint32_t mode;
+    int w, h;
+  } modes[] = {{0x01, 320, 240}, {0x25, 320, 480}, {0x07, 640, 480}};
+  for (const auto &m : modes) {
+    SCOPED_TRACE("mode " + hex(m.mode));
+    initscreen(m.mode);  // a mode change: a new window and image
+    ASSERT_NE(nullptr, Dsp);
+    const long pixels = static_cast<long>(m.w) * m.h, bytes = pixels * ((depth() + 7) / 8);
+    const std::vector<long> segments = attached_segments();
+    if (shared) {
+      ASSERT_EQ(1u, segments.size()) << "one segment, the last window's";
+      EXPECT_GE(segments[0], bytes) << "the segment holds the whole image";
+    } else {
+      EXPECT_TRUE(segments.empty()) << segments.size() << " segments attached";
+    }
+    redrawframe();
+    XSync(Dsp, False);
+    const int frames = 10;
+    const long long before = bytes_written();
+    for (int i = 0; i < frames; i++) redrawframe();
+    XSync(Dsp, False);
+    const long long sent = bytes_written() - before;
+    if (shared)
+      EXPECT_LT(sent, pixels) << frames << " frames sent " << sent
+                              << " bytes: their pixels went through the connection";
+    else
+      EXPECT_GE(sent, frames * bytes)
+          << frames << " frames sent " << sent << " bytes: less than their pixels";
+  }
+  machine_reset();
+  EXPECT_TRUE(attached_segments().empty()) << "a segment left after the window closed";
 }
 
 TEST_F(Presentation, WithoutADisplayTheRunGoesOnWithoutAWindow) {
