@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "drawing/stages.h"
+
 namespace {
 
 constexpr int TILE = 16;  // one bit of gl_tiles per 16 x 16 pixels
@@ -77,6 +79,7 @@ bool union_rect(const Rect &a, const Rect &b, Rect *u) {
 // that would change the pixels switched off, and forgets them.
 void upload_cpu() {
   if (ncpu == 0) return;
+  STAGE(STAGE_UPLOAD);
   glPushAttrib(GL_ENABLE_BIT);
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   for (GLenum cap : {GL_BLEND, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_TEXTURE_2D, GL_DEPTH_TEST, GL_STENCIL_TEST,
@@ -155,6 +158,7 @@ void read_back(const Rect &r) {
       break;
     }
   // read the bounding box of the dirty tiles, within r
+  STAGE(STAGE_READ_BACK);
   int tx0 = __builtin_ctzll(any), tx1 = 63 - __builtin_clzll(any);
   int x0 = std::max(r.x, tx0 * TILE), x1 = std::min(r.x + r.w, (tx1 + 1) * TILE);
   int y0 = std::max(r.y, dy0 * TILE), y1 = std::min(r.y + r.h, (dy1 + 1) * TILE);
