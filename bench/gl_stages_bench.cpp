@@ -1,7 +1,7 @@
 // Where a frame's time goes on the GL side of drawing: the example programs
 // run in this process (headless, as tixa --fps=0 without a display) on a copy
 // of the raster built with TIXA_GL_STAGES, each stage's time per frame in
-// microseconds. The table goes to
+// microseconds, without the GL shortcuts and with each (whole read-backs). The table goes to
 // standard error (standard output carries the programs' own output).
 //
 // usage: gl_stages_bench [FRAMES [DEMO]]   (default 300 frames, after 60 of
@@ -21,11 +21,12 @@ namespace {
 const char *const names[STAGE_COUNT] = {"other",     "upload",   "read-back", "tex upload",
                                         "tex build", "GL prims", "software"};
 
-// The set-ups measured.
+// The shortcuts measured: none, then each.
 struct Config {
   const char *name;
+  bool read_all;
 };
-const Config configs[] = {{"as is"}};
+const Config configs[] = {{"none", false}, {"reads", true}};
 
 // Per frame over frames frames, after warm_up: each stage's microseconds,
 // then how many times it was entered (glDrawPixels and glClear batches,
@@ -35,7 +36,7 @@ struct Figures {
 };
 Figures measure(const std::string &exe, const Config &c, int warm_up, int frames) {
   machine_reset();
-  (void)c;
+  vram_read_all(c.read_all);
   if (!demo_start(TIXA_BIOS, exe.c_str())) exit(1);
   demo_frames(warm_up);
   stages_zero();
