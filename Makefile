@@ -47,6 +47,7 @@ bench: build
 	$(BUILD)/bench/gte_bench
 	$(BUILD)/bench/prims_bench
 	$(BUILD)/bench/demo_bench
+	$(BUILD)/bench/gl_stages_bench >/dev/null
 
 # The player and the SDK into PREFIX (bin/, share/tixa/, lib/tixa-sdk/,
 # lib/cmake/TixaSDK/); a prefix of your own needs no root:

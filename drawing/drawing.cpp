@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "driver/asan.h"
 #ifdef TIXA_ASAN
@@ -46,6 +47,8 @@ void initglstuff() {
   OSMesaPixelStore(OSMESA_Y_UP, 1);  // buffer row 0 is GL row 0
   start_state();
   vram_attach();
+  const char *shortcuts = getenv("TIXA_GL_SHORTCUTS");
+  if (shortcuts && !strcmp(shortcuts, "0")) vram_read_all(false);
 }
 
 // An empty drawing area (bottom-right above or left of top-left) draws nothing.

@@ -2,7 +2,8 @@
 #pragma once
 
 // Creates the OSMesa context drawing into glbuf and sets the start GL state
-// (once; later calls do nothing).
+// (once; later calls do nothing). TIXA_GL_SHORTCUTS=0 in the environment
+// turns the GL shortcuts off: whole read-backs (vram_read_all).
 void initglstuff();
 
 // Sets the GL scissor box (glScissor's arguments); an empty area draws nothing.

@@ -15,6 +15,7 @@ void drawing_reset() { vram_reset(); }
 
 void vram_cpu_read(int, int, int, int) {}
 void vram_cpu_wrote(int, int, int, int) {}
+void vram_read_all(bool) {}
 void vram_before_gl() {}
 void vram_gl_drew(int, int, int, int) {}
 void vram_reset() { memset(glbuf, 0, sizeof glbuf); }

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "drawing/pixel.h"
+#include "drawing/stages.h"
 #include "drawing/vram.h"
 #include "driver/machine.h"
 #include "gpu/gpu.h"
@@ -57,6 +58,7 @@ Range unsigned_range(int32_t start, int32_t n, int64_t limit) {
 // line before; pixels whose index falls outside glbuf are dropped.
 void fill(Range rows, Range cols, uint32_t value) {
   if (rows.lo >= rows.hi || cols.lo >= cols.hi) return;
+  STAGE(STAGE_SOFTWARE);
   // |c| stays below 64 lines' worth: rows outside [-65, 545) cannot reach glbuf
   rows.lo = std::max<int64_t>(rows.lo, -65);
   rows.hi = std::min<int64_t>(rows.hi, VRAM_H + 33);
@@ -122,7 +124,10 @@ void gl_draw(int semi, const Pos *v, int n, Draw draw) {
   vram_before_gl();
   if (semi == 1) glEnable(GL_BLEND);
   glEnable(GL_SCISSOR_TEST);
-  draw();
+  {
+    STAGE(STAGE_GL_PRIMS);
+    draw();
+  }
   glDisable(GL_SCISSOR_TEST);
   if (semi == 1) glDisable(GL_BLEND);
   int x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
@@ -250,6 +255,7 @@ void textured(Variant k, int semi, int raw) {
 
   const bool textures = !notextures;
   if (textures) {
+    STAGE(STAGE_TEX_BUILD);
     // fst: modulated, alpha 0x7f, black transparent; gst: alpha 0xff, stored black transparent
     uint32_t R = 128, G = 128, B = 128;
     if (k == Variant::fst && !raw) R = byte_of(pak[0], 0), G = byte_of(pak[0], 1), B = byte_of(pak[0], 2);
@@ -285,7 +291,10 @@ void textured(Variant k, int semi, int raw) {
   gl_draw(k == Variant::fst ? semi : 0, v, l.n, [&] {
     glEnable(GL_ALPHA_TEST);
     if (textures) {
-      glTexImage2D(GL_TEXTURE_2D, 0, 4, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex_image);
+      {
+        STAGE(STAGE_TEX_UPLOAD);
+        glTexImage2D(GL_TEXTURE_2D, 0, 4, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex_image);
+      }
       const float filter = anti_alias == 1 ? static_cast<float>(GL_LINEAR) : static_cast<float>(GL_NEAREST);
       glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
       glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -441,6 +450,7 @@ void tile() {
 }
 
 void sprite(int fixed_w, int fixed_h, int semi, int raw) {
+  STAGE(STAGE_SOFTWARE);
   uint32_t R = 128, G = 128, B = 128;
   if (!raw) R = byte_of(pak[0], 0), G = byte_of(pak[0], 1), B = byte_of(pak[0], 2);
   const Pos p = screen(1);

@@ -5,7 +5,8 @@
 //   merged only where the union is itself a rectangle, uploaded with
 //   glDrawPixels before GL draws (and all at once when the list is full);
 // - areas GL drew that glbuf has not seen: a bitmap of 16 x 16 tiles, read
-//   back with glReadPixels where the CPU is about to read.
+//   back with glReadPixels where the CPU is about to read (all of them at
+//   once, with vram_read_all).
 // Outside both, glbuf equals GL's image. Reading back more than GL drew is
 // harmless once the CPU's rectangles are uploaded, so the tiles may be coarse.
 #include "drawing/vram.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "drawing/stages.h"
 
 namespace {
 
@@ -32,6 +35,7 @@ Rect cpu_rects[MAX_CPU];  // written by the CPU, not yet in GL
 int ncpu;
 uint64_t gl_tiles[TILE_ROWS];  // bit tx of word ty: GL drew in that tile since it was read back
 bool attached;                 // a GL context over glbuf is current
+bool read_all = true;          // a read-back brings all that GL drew
 
 // Calls f on the up to four pieces of a wrapping rectangle that lie inside VRAM.
 template <class F>
@@ -77,6 +81,7 @@ bool union_rect(const Rect &a, const Rect &b, Rect *u) {
 // that would change the pixels switched off, and forgets them.
 void upload_cpu() {
   if (ncpu == 0) return;
+  STAGE(STAGE_UPLOAD);
   glPushAttrib(GL_ENABLE_BIT);
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   for (GLenum cap : {GL_BLEND, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_TEXTURE_2D, GL_DEPTH_TEST, GL_STENCIL_TEST,
@@ -136,7 +141,37 @@ void mark_gl(const Rect &r) {
   for (int ty = r.y / TILE; ty <= (r.y + r.h - 1) / TILE; ty++) gl_tiles[ty] |= m;
 }
 
-// Brings the part of r that GL drew into glbuf.
+// Copies GL's pixels [x0, x1) x [y0, y1) into glbuf.
+void read_gl(int x0, int y0, int x1, int y1) {
+  STAGE(STAGE_READ_BACK);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_ROW_LENGTH, VRAM_W);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, &glbuf[y0 * VRAM_W + x0]);
+  glPopClientAttrib();
+}
+
+// Brings all that GL drew into glbuf, in one read of the dirty tiles'
+// bounding box: each read waits for GL to draw what it has been given, and
+// what is drawn since the last read-back is what the next one needs.
+void read_back_all() {
+  uint64_t any = 0;
+  int dy0 = -1, dy1 = -1;
+  for (int ty = 0; ty < TILE_ROWS; ty++) {
+    if (!gl_tiles[ty]) continue;
+    any |= gl_tiles[ty];
+    if (dy0 < 0) dy0 = ty;
+    dy1 = ty;
+  }
+  upload_cpu();  // the CPU's newer pixels go to GL first, or the read-back would undo them
+  int tx0 = __builtin_ctzll(any), tx1 = 63 - __builtin_clzll(any);
+  read_gl(tx0 * TILE, dy0 * TILE, (tx1 + 1) * TILE, (dy1 + 1) * TILE);
+  memset(gl_tiles, 0, sizeof gl_tiles);
+}
+
+// Brings the part of r that GL drew into glbuf (with read_all, all that GL drew).
 void read_back(const Rect &r) {
   int ty0 = r.y / TILE, ty1 = (r.y + r.h - 1) / TILE;
   uint64_t m = tile_bits(r.x / TILE, (r.x + r.w - 1) / TILE), any = 0;
@@ -148,6 +183,7 @@ void read_back(const Rect &r) {
     dy1 = ty;
   }
   if (!any) return;
+  if (read_all) return read_back_all();
   // the CPU's newer pixels go to GL first, or the read-back would undo them
   for (int i = 0; i < ncpu; i++)
     if (overlaps(cpu_rects[i], r)) {
@@ -158,13 +194,7 @@ void read_back(const Rect &r) {
   int tx0 = __builtin_ctzll(any), tx1 = 63 - __builtin_clzll(any);
   int x0 = std::max(r.x, tx0 * TILE), x1 = std::min(r.x + r.w, (tx1 + 1) * TILE);
   int y0 = std::max(r.y, dy0 * TILE), y1 = std::min(r.y + r.h, (dy1 + 1) * TILE);
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glPixelStorei(GL_PACK_ROW_LENGTH, VRAM_W);
-  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, &glbuf[y0 * VRAM_W + x0]);
-  glPopClientAttrib();
+  read_gl(x0, y0, x1, y1);
   // tiles wholly inside r are now in step; partly covered ones stay marked
   int fx0 = (r.x + TILE - 1) / TILE, fx1 = (r.x + r.w) / TILE - 1;
   int fy0 = (r.y + TILE - 1) / TILE, fy1 = (r.y + r.h) / TILE - 1;
@@ -182,6 +212,8 @@ void vram_cpu_read(int x, int y, int w, int h) {
 void vram_cpu_wrote(int x, int y, int w, int h) {
   if (attached) pieces(x, y, w, h, add_cpu);
 }
+
+void vram_read_all(bool on) { read_all = on; }
 
 void vram_before_gl() { upload_cpu(); }
 

@@ -20,6 +20,9 @@ inline uint32_t glbuf[VRAM_PIXELS];  // VRAM as 32-bit RGBA pixels, row y = VRAM
 
 // Before the CPU reads this rectangle of glbuf: GL drawing over it is read back.
 void vram_cpu_read(int x, int y, int w, int h);
+// With this on, a read-back brings in all that GL drew since the last one, so
+// that the next reads find nothing to wait for. On at start.
+void vram_read_all(bool on);
 
 // The CPU wrote this rectangle of glbuf: it is uploaded to GL before GL next draws.
 void vram_cpu_wrote(int x, int y, int w, int h);
