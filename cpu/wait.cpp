@@ -101,6 +101,8 @@ bool loads_plain(const Verdict &v) {
   return true;
 }
 
+// The body's words; loop_at keeps a body inside one mirror of RAM, so that
+// they do not wrap.
 const uint32_t *code_at(uint32_t pc) { return reinterpret_cast<const uint32_t *>(RAM + (pc & 0x1ffffc)); }
 
 // The loop pc0 is in: its head and length. In a delay slot, the pending
@@ -113,9 +115,10 @@ bool loop_at(uint32_t *head, uint32_t *len) {
     end = pc0 + 4;
   } else {
     uint32_t i = 0;
-    for (; i < WAIT_LOOP_MAX && !is_jump(code_at(pc0)[i]); i++) continue;
+    for (; i < WAIT_LOOP_MAX && !is_jump(fetch(pc0 + 4 * i)); i++)
+      continue;  // as the CPU fetches: within RAM
     if (i == WAIT_LOOP_MAX) return false;
-    *head = target_of(code_at(pc0)[i], pc0 + 4 * i);
+    *head = target_of(fetch(pc0 + 4 * i), pc0 + 4 * i);
     end = pc0 + 4 * i + 8;
   }
   if (*head > pc0 || (*head & 3) || end - *head > 4 * WAIT_LOOP_MAX || !in_ram(end - 4)) return false;

@@ -200,4 +200,27 @@ TEST_F(WaitFrames, ChangedCodeIsLookedAtAgain) {
   EXPECT_TRUE(skipping.first == exact.first);
 }
 
+// A loop whose body runs past the end of RAM, where the CPU's fetch wraps
+// to RAM's start: it runs as the CPU runs it, is not skipped (its body is
+// not in one piece), and nothing past RAM is read.
+TEST_F(WaitFrames, ALoopAcrossTheEndOfRamIsLeftToRun) {
+  auto frames = [](bool skip) {
+    machine_reset();
+    wait_skip = skip;
+    polls(5);
+    place(0x801ffff8, {lw(T0, 0, A0), NOP});
+    place(0x80000000, {beq(T0, T1, BACK3), NOP});  // at 0x80200000 and on, as fetched
+    pc0 = 0x801ffff8;
+    ncyc = 100007;
+    run_frame();
+    run_frame();
+    return machine_state();
+  };
+  std::vector<uint32_t> exact = frames(false);
+  std::vector<uint32_t> skipping = frames(true);
+  EXPECT_EQ(wait_skipped, 0u);
+  EXPECT_TRUE(skipping == exact);
+  EXPECT_EQ(nstp, 2u * 100007);
+}
+
 }  // namespace
