@@ -54,11 +54,7 @@ COLD static void divide_u(uint32_t a) {  // by zero
   HI = a;
 }
 
-COLD [[noreturn]] static void brk() {
-  offer_to_debugger(fault::brk);
-  printf("Break occured...Bye!\n");
-  quit(QUIT_BREAK);
-}
+COLD [[noreturn]] static void brk() { fatal(fault::brk, "Break occured...Bye!\n"); }
 
 COLD static void regimm_invalid(uint32_t w) { invalid("%u: Invalid regimm opcode at 0x%8.8x", RT); }
 

@@ -15,9 +15,7 @@ static inline bool in_par(uint32_t a) { return (a >> 16) == 0x1f00; }
 static inline bool in_hwr(uint32_t a) { return (a >> 16) == 0x1f80; }
 
 [[noreturn]] static void bad_read(uint32_t addr, const char *what) {
-  offer_to_debugger(fault::bad_read);
-  printf("%8.8x Error in reading %smemory!\n", addr, what);
-  quit(QUIT_BAD_READ);
+  fatal(fault::bad_read, "%8.8x Error in reading %smemory!\n", addr, what);
 }
 
 // Each access is a short RAM path, which the interpreter inlines, and the

@@ -153,36 +153,38 @@ void read_gl(int x0, int y0, int x1, int y1) {
   glPopClientAttrib();
 }
 
+// The bounding box, in pixels, of the dirty tiles among the columns cols of
+// tile rows ty0..ty1; empty (x0 == x1) when there are none.
+struct Box {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+Box dirty_box(uint64_t cols, int ty0, int ty1) {
+  uint64_t any = 0;
+  int dy0 = -1, dy1 = -1;
+  for (int ty = ty0; ty <= ty1; ty++) {
+    if (!(gl_tiles[ty] & cols)) continue;
+    any |= gl_tiles[ty] & cols;
+    if (dy0 < 0) dy0 = ty;
+    dy1 = ty;
+  }
+  if (!any) return {};
+  return {__builtin_ctzll(any) * TILE, dy0 * TILE, (64 - __builtin_clzll(any)) * TILE, (dy1 + 1) * TILE};
+}
+
 // Brings all that GL drew into glbuf, in one read of the dirty tiles'
 // bounding box: each read waits for GL to draw what it has been given, and
 // what is drawn since the last read-back is what the next one needs.
 void read_back_all() {
-  uint64_t any = 0;
-  int dy0 = -1, dy1 = -1;
-  for (int ty = 0; ty < TILE_ROWS; ty++) {
-    if (!gl_tiles[ty]) continue;
-    any |= gl_tiles[ty];
-    if (dy0 < 0) dy0 = ty;
-    dy1 = ty;
-  }
+  Box b = dirty_box(~0ull, 0, TILE_ROWS - 1);
   upload_cpu();  // the CPU's newer pixels go to GL first, or the read-back would undo them
-  int tx0 = __builtin_ctzll(any), tx1 = 63 - __builtin_clzll(any);
-  read_gl(tx0 * TILE, dy0 * TILE, (tx1 + 1) * TILE, (dy1 + 1) * TILE);
+  read_gl(b.x0, b.y0, b.x1, b.y1);
   memset(gl_tiles, 0, sizeof gl_tiles);
 }
 
 // Brings the part of r that GL drew into glbuf (with read_all, all that GL drew).
 void read_back(const Rect &r) {
-  int ty0 = r.y / TILE, ty1 = (r.y + r.h - 1) / TILE;
-  uint64_t m = tile_bits(r.x / TILE, (r.x + r.w - 1) / TILE), any = 0;
-  int dy0 = -1, dy1 = -1;
-  for (int ty = ty0; ty <= ty1; ty++) {
-    if (!(gl_tiles[ty] & m)) continue;
-    any |= gl_tiles[ty] & m;
-    if (dy0 < 0) dy0 = ty;
-    dy1 = ty;
-  }
-  if (!any) return;
+  Box b = dirty_box(tile_bits(r.x / TILE, (r.x + r.w - 1) / TILE), r.y / TILE, (r.y + r.h - 1) / TILE);
+  if (b.x0 == b.x1) return;
   if (read_all) return read_back_all();
   // the CPU's newer pixels go to GL first, or the read-back would undo them
   for (int i = 0; i < ncpu; i++)
@@ -191,10 +193,7 @@ void read_back(const Rect &r) {
       break;
     }
   // read the bounding box of the dirty tiles, within r
-  int tx0 = __builtin_ctzll(any), tx1 = 63 - __builtin_clzll(any);
-  int x0 = std::max(r.x, tx0 * TILE), x1 = std::min(r.x + r.w, (tx1 + 1) * TILE);
-  int y0 = std::max(r.y, dy0 * TILE), y1 = std::min(r.y + r.h, (dy1 + 1) * TILE);
-  read_gl(x0, y0, x1, y1);
+  read_gl(std::max(r.x, b.x0), std::max(r.y, b.y0), std::min(r.x + r.w, b.x1), std::min(r.y + r.h, b.y1));
   // tiles wholly inside r are now in step; partly covered ones stay marked
   int fx0 = (r.x + TILE - 1) / TILE, fx1 = (r.x + r.w) / TILE - 1;
   int fy0 = (r.y + TILE - 1) / TILE, fy1 = (r.y + r.h) / TILE - 1;

@@ -809,8 +809,7 @@ void gdb_run_frame() {
     if (breakpoints.empty() && watches.empty()) {
       frame_left -= run_guarded(n);
     } else {
-      for (; n > 0 && !stopped; n--) {
-        if (stop_at_device_write()) break;
+      for (; n > 0 && !stopped; n--) {  // run_one looks at the watched bytes after each instruction
         if (!skip_check && gdb_breakpoint_at(pc0)) {
           stop(5);
           break;

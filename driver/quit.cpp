@@ -74,6 +74,18 @@ void quit(int status) {
 #endif
 }
 
+void fatal(fault f, const char *fmt, ...) {
+  offer_to_debugger(f);
+  va_list ap;
+  va_start(ap, fmt);
+  vprintf(fmt, ap);
+  va_end(ap);
+  quit(f == fault::bad_read ? QUIT_BAD_READ
+       : f == fault::brk    ? QUIT_BREAK
+       : f == fault::gte    ? QUIT_GTE
+                            : QUIT_GPU);
+}
+
 void flush_output() {
   errno = 0;
   if (fflush(stdout) == 0 && !ferror(stdout)) return;

@@ -73,6 +73,11 @@ inline void offer_to_debugger(fault f) {
   if (fault_hook) fault_hook(f);
 }
 
+// A fatal error of the program (not fault::invalid_instruction): offered to
+// the debugger, then its message on standard output, then the end with its
+// status (QUIT_BAD_READ, QUIT_BREAK, QUIT_GTE, QUIT_GPU).
+[[noreturn, gnu::format(printf, 2, 3)]] void fatal(fault f, const char *fmt, ...);
+
 // Set by SIGINT/SIGTERM (and by the fuzz harnesses' stop timer); the run
 // loops and the long pieces of work look at it and call quit().
 extern volatile int stop_requested;

@@ -116,11 +116,8 @@ void gp0write(uint32_t word) {
 
 void primitive(uint32_t word) {
   cp = static_cast<int32_t>(word >> 24);
-  if (cpmax[cp] == CPMAX_NONE) {
-    offer_to_debugger(fault::gpu);
-    printf("---%8.8x---GPU primitive %2.2x not implemented\n", word, cp);
-    quit(QUIT_GPU);
-  }
+  if (cpmax[cp] == CPMAX_NONE)
+    fatal(fault::gpu, "---%8.8x---GPU primitive %2.2x not implemented\n", word, cp);
   gp0mode = 0;
   pak[0] = word;
   if (cpmax[cp] == 0) execprim(static_cast<uint32_t>(cp));  // one-word packet
@@ -132,10 +129,7 @@ uint32_t setts(uint32_t word) {
     case 0: return 1;  // 4-bit palette
     case 1: return 2;  // 8-bit palette
     case 2: return 0;  // direct 15-bit
-    default:
-      offer_to_debugger(fault::gpu);
-      printf("tex stuff error\n");
-      quit(QUIT_GPU);
+    default: fatal(fault::gpu, "tex stuff error\n");
   }
 }
 

@@ -75,9 +75,7 @@ int32_t limAC(double x, int lm) {
     case 0: return lim(x, -0x8000, 0x7fff);
     case 1: return lim(x, 0, 0x7fff);
   }
-  offer_to_debugger(fault::gte);
-  printf("lm MVMVA argument invalid!\n");
-  quit(QUIT_GTE);
+  fatal(fault::gte, "lm MVMVA argument invalid!\n");
 }
 
 // MAC0 of RTPS: truncated to signed 32 bits, 0x80000000 outside that range.
@@ -185,10 +183,7 @@ void gte_mvmva(uint32_t arg) {
         case 0: m[i][j] = h2(ROT + 3 * i + j); break;
         case 1: m[i][j] = h2(LIGHT + 3 * i + j); break;
         case 2: m[i][j] = h2(COLOUR + 3 * j + i); break;  // column by column
-        default:
-          offer_to_debugger(fault::gte);
-          printf("mx MVMVA argument invalid!\n");
-          quit(QUIT_GTE);
+        default: fatal(fault::gte, "mx MVMVA argument invalid!\n");
       }
   int64_t vec[3];
   for (int i = 0; i < 3; i++) vec[i] = v == 3 ? h1(2 * (IR1 + i)) : h1(4 * v + i);
@@ -199,11 +194,7 @@ void gte_mvmva(uint32_t arg) {
     n[i] = t * 4096 + m[i][0] * vec[0] + m[i][1] * vec[1] + m[i][2] * vec[2];
   }
   for (int i = 0; i < 3; i++) gte_r1[MAC1 + i] = limMAC(double(n[i]) * k);
-  if (sf > 1) {
-    offer_to_debugger(fault::gte);
-    printf("sf MVMVA argument invalid!\n");
-    quit(QUIT_GTE);
-  }
+  if (sf > 1) fatal(fault::gte, "sf MVMVA argument invalid!\n");
   for (int i = 0; i < 3; i++) gte_r1[IR1 + i] = uint32_t(limAC(sf ? double(n[i]) * k : double(n[i]), lm));
 }
 
@@ -271,9 +262,7 @@ void gte_opcode(uint32_t w) {
       c.run();
       return;
     }
-  offer_to_debugger(fault::gte);
-  printf("%x unknown GTE command at %8.8x\n", w & 0x1ffffff, pc0);
-  quit(QUIT_GTE);
+  fatal(fault::gte, "%x unknown GTE command at %8.8x\n", w & 0x1ffffff, pc0);
 }
 
 void gte_reset() {

@@ -32,9 +32,10 @@ std::vector<uint32_t> machine_state() {
 
 struct Loop {
   const char *name;
-  std::vector<uint32_t> body;  // at HEAD, followed by an endless NOP-free exit path
+  std::vector<uint32_t> body;  // at start
   std::function<void()> setup;
   bool skipped;
+  uint32_t start = HEAD;
 };
 
 void place(uint32_t addr, const std::vector<uint32_t> &words) {
@@ -107,6 +108,17 @@ const Loop loops[] = {
        debug_flag = DBG_DMA;
      },
      false},
+    // its body runs past RAM's end, where the CPU's fetch wraps to RAM's
+    // start: it runs as the CPU runs it, is not skipped (its body is not in
+    // one piece), and nothing past RAM is read
+    {"across_the_end_of_ram",
+     {lw(T0, 0, A0), NOP},
+     [] {
+       polls(5);
+       place(0x80000000, {beq(T0, T1, BACK3), NOP});  // fetched at 0x80200000 and on
+     },
+     false,
+     0x801ffff8},
 };
 
 class Wait : public Machine, public ::testing::WithParamInterface<Loop> {
@@ -117,9 +129,9 @@ class Wait : public Machine, public ::testing::WithParamInterface<Loop> {
   std::vector<uint32_t> run(bool skip, int32_t n) {
     machine_reset();
     wait_skip = skip;
-    place(HEAD, GetParam().body);
+    place(GetParam().start, GetParam().body);
     GetParam().setup();
-    pc0 = HEAD;
+    pc0 = GetParam().start;
     ncyc = n;
     run_frame();
     run_frame();
@@ -198,29 +210,6 @@ TEST_F(WaitFrames, ChangedCodeIsLookedAtAgain) {
   EXPECT_GT(wait_skipped, 30000u);
   EXPECT_EQ(skipping.second, 0u);  // after the change
   EXPECT_TRUE(skipping.first == exact.first);
-}
-
-// A loop whose body runs past the end of RAM, where the CPU's fetch wraps
-// to RAM's start: it runs as the CPU runs it, is not skipped (its body is
-// not in one piece), and nothing past RAM is read.
-TEST_F(WaitFrames, ALoopAcrossTheEndOfRamIsLeftToRun) {
-  auto frames = [](bool skip) {
-    machine_reset();
-    wait_skip = skip;
-    polls(5);
-    place(0x801ffff8, {lw(T0, 0, A0), NOP});
-    place(0x80000000, {beq(T0, T1, BACK3), NOP});  // at 0x80200000 and on, as fetched
-    pc0 = 0x801ffff8;
-    ncyc = 100007;
-    run_frame();
-    run_frame();
-    return machine_state();
-  };
-  std::vector<uint32_t> exact = frames(false);
-  std::vector<uint32_t> skipping = frames(true);
-  EXPECT_EQ(wait_skipped, 0u);
-  EXPECT_TRUE(skipping == exact);
-  EXPECT_EQ(nstp, 2u * 100007);
 }
 
 }  // namespace

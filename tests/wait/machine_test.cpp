@@ -14,10 +14,8 @@
 #include "cpu/cpu.h"
 #include "drawing/drawing.h"
 #include "drawing/vram.h"
-#include "driver/fileio.h"
-#include "driver/frame.h"
-#include "driver/init.h"
 #include "gte/gte.h"
+#include "tests/support/demo_run.h"
 
 namespace {
 
@@ -61,16 +59,13 @@ class Demos : public ::testing::TestWithParam<Demo> {
   // The hashes at the demo's frame counts, with the skip on or off; sets skipped_.
   std::vector<uint64_t> run(bool skip) {
     machine_reset();
-    EXPECT_TRUE(loadbios(OUR_FIRMWARE)) << load_error();
-    pc0 = 0xbfc00000;
-    EXPECT_TRUE(bootrom(2000000000ull));
-    EXPECT_TRUE(loadexec(GetParam().exe)) << load_error();
-    ncyc = 180000;
+    EXPECT_TRUE(demo_start(OUR_FIRMWARE, GetParam().exe));
     wait_skip = skip;
     std::vector<uint64_t> hashes;
     int done = 0;
     for (int f : GetParam().frames) {
-      for (; done < f; done++) run_frame();
+      demo_frames(f - done);
+      done = f;
       hashes.push_back(machine_hash());
     }
     skipped_ = wait_skipped;
