@@ -32,6 +32,7 @@
 #include "driver/machine.h"
 #include "driver/quit.h"
 #include "gpu/gpu.h"
+#include "peripherals/controller.h"
 
 Display *Dsp;
 Window Wnd;
@@ -652,6 +653,7 @@ void openXwindow(int w, int h) {
   if (wait_first_expose() && !window_manager_runs()) XSetInputFocus(Dsp, Wnd, RevertToParent, CurrentTime);
   last_poll = 0;
   stop_poll = poll_window;
+  controller_open();  // the pad is played from now on
 
   const int depth = DefaultDepth(Dsp, Scr);
   Visual *vis = DefaultVisual(Dsp, Scr);
@@ -696,6 +698,7 @@ void redrawframe() {
   if (!Dsp) return;                 // no window: frames are not presented
   take_events();                    // an exposure needs nothing more: the whole frame is put below
   key_ready = key_count;            // what came in during this frame is for the next
+  controller_poll();
   if (!ximage) return;
   if (nf == 20) nf = 0;
   if (nf == 0) update_title();
@@ -729,6 +732,14 @@ int window_key(uint32_t *keysym) {
   key_ready--;
   *keysym = k.keysym;
   return k.press ? 1 : 2;
+}
+
+int32_t keysym_named(const char *name) {
+  KeySym sym = XStringToKeysym(name);
+  if (sym == NoSymbol) return -1;
+  KeySym lower, upper;
+  XConvertCase(sym, &lower, &upper);  // the window reports a key's first, unshifted keysym
+  return lower > 0xffff ? -2 : static_cast<int32_t>(lower);
 }
 
 void finish_display() {

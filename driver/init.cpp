@@ -12,6 +12,7 @@
 #include "gte/gte.h"
 #include "hardware/hwr.h"
 #include "peripherals/cdrom.h"
+#include "peripherals/controller.h"
 #include "peripherals/pad.h"
 
 // What the driver owns: the budget, the options and the traces, and the
@@ -39,6 +40,7 @@ void machine_reset() {
   gpu_reset();      // VRAM too
   drawing_reset();  // then GL's image of it
   pad_reset();
+  controller_reset();
   cdrom_reset();
   window_reset();
   driver_reset();

@@ -21,6 +21,9 @@
 #include "driver/init.h"
 #include "driver/machine.h"
 #include "driver/symbols.h"
+#include "peripherals/controller.h"
+#include "peripherals/keymap.h"
+#include "peripherals/pad.h"
 
 #ifndef TIXA_VERSION
 #error "TIXA_VERSION (the program's version) comes from the build"
@@ -117,6 +120,8 @@ static const char usage[] =
     "  --symbols=FILE     the program's ELF file, for the crash report (default: name.elf beside name.exe)\n"
     "  --gdb[=PORT]       wait for GDB on 127.0.0.1:PORT (default 2345; 0: any free port, said on\n"
     "                     standard error) before the program's first instruction\n"
+    "  --keys=FILE        the pad's keys and controller buttons from FILE (default:\n"
+    "                     $XDG_CONFIG_HOME/tixa/keys.conf, or ~/.config/tixa/keys.conf)\n"
     "  --no-wait-skip     run every iteration of loops that only wait (skipped by default: the\n"
     "                     same machine, faster)\n"
     "  --help, -h         print this text\n"
@@ -125,6 +130,7 @@ static const char usage[] =
     "ours beside the tixa executable, at " TIXA_RELATIVE_BIOS " from it, or at " TIXA_INSTALLED_BIOS ".\n";
 
 static const char *bios_file;  // --bios
+static const char *keys_file;  // --keys
 static const char *screenshot_file, *vram_file;
 static long frames_left = -1;  // --frames: frames still to run; -1 for no limit
 static int frame_rate = -1;    // --fps
@@ -173,6 +179,8 @@ static void long_options(int argc, char **argv) {
       bios_file = file_of(a, v);
     else if ((v = value_of(a, "--screenshot")))
       screenshot_file = file_of(a, v);
+    else if ((v = value_of(a, "--keys")))
+      keys_file = file_of(a, v);
     else if ((v = value_of(a, "--vram")))
       vram_file = file_of(a, v);
     else if ((v = value_of(a, "--symbols")))
@@ -308,12 +316,28 @@ static void keep_shaders() {
   setenv("MESA_SHADER_CACHE_DISABLE", "false", 1);
 }
 
+// The pad's bindings: --keys=FILE, which must be there, or the user's
+// default file, which may be missing.
+static void read_keys() {
+  std::string file = keys_file ? keys_file : default_keys_file();
+  if (file.empty()) return;
+  KeyMap map;
+  std::string error;
+  if (!load_keymap(file, keys_file != nullptr, NameLookups{keysym_named, controller_input_named}, &map,
+                   &error)) {
+    note("--keys=%s: %s (see --help)", keys_file, error.c_str());
+    quit(QUIT_USAGE);
+  }
+  set_pad_bindings(map);
+}
+
 int main(int argc, char **argv) {
   catch_host_failures();
   keep_shaders();
   long_options(argc, argv);
   initall();
   set_frame_rate(frame_rate);
+  read_keys();
   at_quit(at_end);
   on_fatal([](int status) { crash_report(stderr, status, symbols_report); });
   catch_signals();
