@@ -32,10 +32,10 @@ void controller_open() {
     return;
   }
   // the states are read at each poll: only connections and removals are queued
-  for (Uint32 type : {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP,
-                      SDL_JOYBATTERYUPDATED, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONDOWN,
-                      SDL_CONTROLLERBUTTONUP, SDL_CONTROLLERTOUCHPADDOWN, SDL_CONTROLLERTOUCHPADMOTION,
-                      SDL_CONTROLLERTOUCHPADUP, SDL_CONTROLLERSENSORUPDATE})
+  for (Uint32 type : {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN,
+                      SDL_JOYBUTTONUP, SDL_JOYBATTERYUPDATED, SDL_CONTROLLERAXISMOTION,
+                      SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP, SDL_CONTROLLERTOUCHPADDOWN,
+                      SDL_CONTROLLERTOUCHPADMOTION, SDL_CONTROLLERTOUCHPADUP, SDL_CONTROLLERSENSORUPDATE})
     SDL_EventState(type, SDL_IGNORE);
   started = true;
 }
@@ -61,7 +61,8 @@ static void drop_player() {
 static uint64_t read_inputs() {
   uint64_t down = 0;
   for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; b++)
-    if (SDL_GameControllerGetButton(player, static_cast<SDL_GameControllerButton>(b))) down |= uint64_t{1} << b;
+    if (SDL_GameControllerGetButton(player, static_cast<SDL_GameControllerButton>(b)))
+      down |= uint64_t{1} << b;
   for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; a++) {
     int v = SDL_GameControllerGetAxis(player, static_cast<SDL_GameControllerAxis>(a));
     if (v <= -DEAD_ZONE) down |= uint64_t{1} << control_axis(a, false);

@@ -16,10 +16,10 @@ struct ButtonInfo {
 // Layout 2 moves the arrows to byte 2 and the face buttons to byte 3; the
 // shoulders, select, start and the stick clicks keep their layout 1 places.
 static const ButtonInfo button_info[PAD_BUTTONS] = {
-    {"select", {8, 8}},      {"l3", {9, 9}},        {"r3", {10, 10}},     {"start", {11, 11}},
-    {"up", {12, 20}},        {"right", {13, 21}},   {"down", {14, 22}},   {"left", {15, 23}},
-    {"l2", {0, 0}},          {"r2", {1, 1}},        {"l1", {2, 2}},       {"r1", {3, 3}},
-    {"triangle", {4, 28}},   {"circle", {5, 29}},   {"cross", {6, 30}},   {"square", {7, 31}},
+    {"select", {8, 8}},    {"l3", {9, 9}},      {"r3", {10, 10}},   {"start", {11, 11}},
+    {"up", {12, 20}},      {"right", {13, 21}}, {"down", {14, 22}}, {"left", {15, 23}},
+    {"l2", {0, 0}},        {"r2", {1, 1}},      {"l1", {2, 2}},     {"r1", {3, 3}},
+    {"triangle", {4, 28}}, {"circle", {5, 29}}, {"cross", {6, 30}}, {"square", {7, 31}},
 };
 
 const char *pad_button_name(int button) { return button_info[button].name; }
@@ -28,26 +28,39 @@ int pad_button_bit(int button, int layout) { return button_info[button].bit[layo
 
 // The standard controller's buttons, as numbered in keymap.h.
 enum : uint8_t {
-  C_A, C_B, C_X, C_Y, C_BACK, C_GUIDE, C_START, C_LEFTSTICK, C_RIGHTSTICK,
-  C_LEFTSHOULDER, C_RIGHTSHOULDER, C_DPUP, C_DPDOWN, C_DPLEFT, C_DPRIGHT
+  C_A,
+  C_B,
+  C_X,
+  C_Y,
+  C_BACK,
+  C_GUIDE,
+  C_START,
+  C_LEFTSTICK,
+  C_RIGHTSTICK,
+  C_LEFTSHOULDER,
+  C_RIGHTSHOULDER,
+  C_DPUP,
+  C_DPDOWN,
+  C_DPLEFT,
+  C_DPRIGHT
 };
 enum : uint8_t { A_LEFTX, A_LEFTY, A_RIGHTX, A_RIGHTY, A_LEFTTRIGGER, A_RIGHTTRIGGER };
 
 static const Binding default_keys[] = {
-    {0x0030, PAD_L2},       // 0
-    {0x0032, PAD_R2},       // 2
-    {0x0039, PAD_L1},       // 9
-    {0x0031, PAD_R1},       // 1
-    {0x0073, PAD_TRIANGLE}, // s
-    {0x0065, PAD_CIRCLE},   // e
-    {0x0078, PAD_CROSS},    // x
-    {0x0064, PAD_SQUARE},   // d
-    {0xff0d, PAD_SELECT},   // Return
-    {0x0020, PAD_START},    // space
-    {0xff52, PAD_UP},       // Up
-    {0xff53, PAD_RIGHT},    // Right
-    {0xff54, PAD_DOWN},     // Down
-    {0xff51, PAD_LEFT},     // Left
+    {0x0030, PAD_L2},        // 0
+    {0x0032, PAD_R2},        // 2
+    {0x0039, PAD_L1},        // 9
+    {0x0031, PAD_R1},        // 1
+    {0x0073, PAD_TRIANGLE},  // s
+    {0x0065, PAD_CIRCLE},    // e
+    {0x0078, PAD_CROSS},     // x
+    {0x0064, PAD_SQUARE},    // d
+    {0xff0d, PAD_SELECT},    // Return
+    {0x0020, PAD_START},     // space
+    {0xff52, PAD_UP},        // Up
+    {0xff53, PAD_RIGHT},     // Right
+    {0xff54, PAD_DOWN},      // Down
+    {0xff51, PAD_LEFT},      // Left
 };
 
 // Face buttons by place: the bottom one is cross, the right circle, the
@@ -155,8 +168,8 @@ bool parse_keymap(std::string_view text, const std::string &file, const NameLook
     std::string_view name = trim(line.substr(0, eq)), rest = trim(line.substr(eq + 1));
     int button = button_named(name);
     if (button < 0) {
-      say(errors, name.empty() ? std::string("no button before '='")
-                               : "unknown button '" + std::string(name) + "'");
+      say(errors,
+          name.empty() ? std::string("no button before '='") : "unknown button '" + std::string(name) + "'");
       continue;
     }
     if (rest.empty()) {
@@ -183,8 +196,8 @@ bool parse_keymap(std::string_view text, const std::string &file, const NameLook
         say(errors, "unknown key '" + input + "'");
       } else {
         if (hotkey(static_cast<uint32_t>(k)))
-          say(notes, "key '" + input + "' is also a hotkey of the window; it plays " + pad_button_name(button) +
-                         " too");
+          say(notes, "key '" + input + "' is also a hotkey of the window; it plays " +
+                         pad_button_name(button) + " too");
         keys.push_back({static_cast<uint32_t>(k), static_cast<uint8_t>(button)});
       }
     }

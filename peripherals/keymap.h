@@ -9,8 +9,22 @@
 
 // The pad's sixteen buttons, by the console's names.
 enum PadButton : uint8_t {
-  PAD_SELECT, PAD_L3, PAD_R3, PAD_START, PAD_UP, PAD_RIGHT, PAD_DOWN, PAD_LEFT,
-  PAD_L2, PAD_R2, PAD_L1, PAD_R1, PAD_TRIANGLE, PAD_CIRCLE, PAD_CROSS, PAD_SQUARE,
+  PAD_SELECT,
+  PAD_L3,
+  PAD_R3,
+  PAD_START,
+  PAD_UP,
+  PAD_RIGHT,
+  PAD_DOWN,
+  PAD_LEFT,
+  PAD_L2,
+  PAD_R2,
+  PAD_L1,
+  PAD_R1,
+  PAD_TRIANGLE,
+  PAD_CIRCLE,
+  PAD_CROSS,
+  PAD_SQUARE,
   PAD_BUTTONS
 };
 

@@ -3,6 +3,8 @@
 // clang-format off
 #include <gtest/gtest.h>  // first: Xlib defines macros (None, Bool) that GoogleTest uses as names
 // clang-format on
+#include "peripherals/keymap.h"
+
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <sys/stat.h>
@@ -18,7 +20,6 @@
 
 #include "drawing/window.h"
 #include "peripherals/controller.h"
-#include "peripherals/keymap.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ std::string written(const Binding &b, bool control) {
     const char *name = XKeysymToString(b.input);
     input = name ? name : "?";
   } else if (b.input < CONTROL_BUTTONS) {
-    input = std::string("pad:") + SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b.input));
+    input = std::string("pad:") +
+            SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b.input));
   } else {
     int axis = static_cast<int>(b.input - 32) / 2;
     input = std::string("pad:") + (b.input & 1 ? "+" : "-") +
@@ -54,15 +56,40 @@ Strings described(const KeyMap &map) {
 
 // Today's keys, and the standard controller's buttons in the pad's places.
 const Strings DEFAULTS = {
-    "circle = e",           "circle = pad:b",       "cross = pad:a",        "cross = x",
-    "down = Down",          "down = pad:+lefty",    "down = pad:dpdown",    "l1 = 9",
-    "l1 = pad:leftshoulder", "l2 = 0",              "l2 = pad:+lefttrigger", "l3 = pad:leftstick",
-    "left = Left",          "left = pad:-leftx",    "left = pad:dpleft",    "r1 = 1",
-    "r1 = pad:rightshoulder", "r2 = 2",             "r2 = pad:+righttrigger", "r3 = pad:rightstick",
-    "right = Right",        "right = pad:+leftx",   "right = pad:dpright",  "select = Return",
-    "select = pad:back",    "square = d",           "square = pad:x",       "start = pad:start",
-    "start = space",        "triangle = pad:y",     "triangle = s",         "up = Up",
-    "up = pad:-lefty",      "up = pad:dpup",
+    "circle = e",
+    "circle = pad:b",
+    "cross = pad:a",
+    "cross = x",
+    "down = Down",
+    "down = pad:+lefty",
+    "down = pad:dpdown",
+    "l1 = 9",
+    "l1 = pad:leftshoulder",
+    "l2 = 0",
+    "l2 = pad:+lefttrigger",
+    "l3 = pad:leftstick",
+    "left = Left",
+    "left = pad:-leftx",
+    "left = pad:dpleft",
+    "r1 = 1",
+    "r1 = pad:rightshoulder",
+    "r2 = 2",
+    "r2 = pad:+righttrigger",
+    "r3 = pad:rightstick",
+    "right = Right",
+    "right = pad:+leftx",
+    "right = pad:dpright",
+    "select = Return",
+    "select = pad:back",
+    "square = d",
+    "square = pad:x",
+    "start = pad:start",
+    "start = space",
+    "triangle = pad:y",
+    "triangle = s",
+    "up = Up",
+    "up = pad:-lefty",
+    "up = pad:dpup",
 };
 
 TEST(KeyMap, DefaultsAreTheKeyTableAndTheStandardController) {
@@ -95,7 +122,8 @@ const Good good_files[] = {
      {"left = a", "left = pad:-rightx"},
      {}},
     // controls leave the keys alone: l1 keeps 9, r1 keeps 1
-    {"a_trigger_with_or_without_sign", "l1 = pad:lefttrigger\nr1 = pad:+righttrigger\n",
+    {"a_trigger_with_or_without_sign",
+     "l1 = pad:lefttrigger\nr1 = pad:+righttrigger\n",
      {"l1 = pad:leftshoulder", "l2 = pad:+lefttrigger", "r1 = pad:rightshoulder", "r2 = pad:+righttrigger"},
      {"l1 = pad:+lefttrigger", "r1 = pad:+righttrigger"},
      {}},
@@ -142,15 +170,18 @@ const Bad bad_files[] = {
     {"no_button", " = x\n", {"keys.conf:1: no button before '='"}},
     {"unknown_control", "cross = pad:foo\n", {"keys.conf:1: unknown controller input 'pad:foo'"}},
     {"stick_without_its_half", "left = pad:leftx\n", {"keys.conf:1: unknown controller input 'pad:leftx'"}},
-    {"trigger_negative_half", "l2 = pad:-lefttrigger\n",
+    {"trigger_negative_half",
+     "l2 = pad:-lefttrigger\n",
      {"keys.conf:1: unknown controller input 'pad:-lefttrigger'"}},
-    {"keysym_the_window_cannot_report", "cross = U1F600\n",
+    {"keysym_the_window_cannot_report",
+     "cross = U1F600\n",
      {"keys.conf:1: key 'U1F600' cannot be told apart by the window (keysym above 0xffff)"}},
     {"control_character", "cross = x\x01y\n", {"keys.conf:1: a control character: expected 'button = key'"}},
     // every bad line is said; a good line and a hotkey among them give nothing
     {"several",
      "cross = Foo\ncircle = e\nselect = Escape\njump = x\nup = pad:dpup Bar\n",
-     {"keys.conf:1: unknown key 'Foo'", "keys.conf:4: unknown button 'jump'", "keys.conf:5: unknown key 'Bar'"}},
+     {"keys.conf:1: unknown key 'Foo'", "keys.conf:4: unknown button 'jump'",
+      "keys.conf:5: unknown key 'Bar'"}},
 };
 
 class BadFile : public ::testing::TestWithParam<Bad> {};
@@ -213,8 +244,8 @@ TEST_F(Env, DefaultFileFromXdgConfigHomeOrHome) {
       {"/cfg", "/home/u", "/cfg/tixa/keys.conf"},
       {"/cfg/", "/home/u", "/cfg//tixa/keys.conf"},
       {nullptr, "/home/u", "/home/u/.config/tixa/keys.conf"},
-      {"", "/home/u", "/home/u/.config/tixa/keys.conf"},          // empty: not set
-      {"cfg", "/home/u", "/home/u/.config/tixa/keys.conf"},       // relative: not to be used
+      {"", "/home/u", "/home/u/.config/tixa/keys.conf"},     // empty: not set
+      {"cfg", "/home/u", "/home/u/.config/tixa/keys.conf"},  // relative: not to be used
       {nullptr, nullptr, ""},
       {nullptr, "home", ""},
       {"/cfg", nullptr, "/cfg/tixa/keys.conf"},
@@ -222,8 +253,8 @@ TEST_F(Env, DefaultFileFromXdgConfigHomeOrHome) {
   for (const Row &r : rows) {
     set("XDG_CONFIG_HOME", r.xdg);
     set("HOME", r.home);
-    EXPECT_EQ(r.file, default_keys_file()) << "XDG_CONFIG_HOME=" << (r.xdg ? r.xdg : "(unset)")
-                                           << " HOME=" << (r.home ? r.home : "(unset)");
+    EXPECT_EQ(r.file, default_keys_file())
+        << "XDG_CONFIG_HOME=" << (r.xdg ? r.xdg : "(unset)") << " HOME=" << (r.home ? r.home : "(unset)");
   }
 }
 
@@ -269,9 +300,10 @@ TEST_F(Load, ADirectoryIsSaidAndKeepsTheDefaults) {
     Loaded l = load(dir_, required);
     EXPECT_EQ(!required, l.ok);
     EXPECT_EQ("cannot be read: Is a directory", l.error);
-    EXPECT_EQ(required ? "" : "tixa: " + dir_.string() +
-                                  ": cannot be read: Is a directory; the pad keeps its default keys and "
-                                  "controller inputs\n",
+    EXPECT_EQ(required ? ""
+                       : "tixa: " + dir_.string() +
+                             ": cannot be read: Is a directory; the pad keeps its default keys and "
+                             "controller inputs\n",
               l.said);
     EXPECT_EQ(DEFAULTS, described(l.map));
   }
