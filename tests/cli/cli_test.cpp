@@ -184,6 +184,7 @@ class Tixa : public ::testing::Test {
       dup2(out, 1);
       dup2(err, 2);
       unsetenv("DISPLAY");
+      setenv("XDG_CONFIG_HOME", (top / "config").c_str(), 1);  // none of the user's key file
       std::vector<char *> argv{const_cast<char *>(tixa.c_str())};
       for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
       argv.push_back(nullptr);
@@ -584,6 +585,39 @@ const Case options[] = {
     {"v_one", {"bios", "vblank1.exe"}, {"-v", "1", "vblank1.exe"}, 0, vblank(1), ""},
     {"X_not_reported", {"bios", "vblank180.exe"}, {"-X", "abc", "vblank180.exe", "-X"}, 0, V180, ""},
     // --gdb's port is checked before anything runs
+    // the pad's key file: --keys must name one that can be read; its bad
+    // lines are said and the default keys kept
+    {"keys_missing",
+     {"bios", "hello.exe"},
+     {"--keys=nokeys.conf", "hello.exe"},
+     2,
+     "",
+     "tixa: --keys=nokeys.conf: cannot be read: No such file or directory (see --help)\n"},
+    {"keys_a_directory",
+     {"bios", "hello.exe", "dir keys"},
+     {"hello.exe", "--keys=keys"},
+     2,
+     "",
+     "tixa: --keys=keys: cannot be read: Is a directory (see --help)\n"},
+    {"keys_no_name",
+     {"bios", "hello.exe"},
+     {"--keys=", "hello.exe"},
+     2,
+     "# Tixa # --keys=: expected a file name (see --help)\n",
+     ""},
+    {"keys_good",
+     {"bios", "hello.exe", "text keys.conf cross = k"},
+     {"--keys=keys.conf", "hello.exe"},
+     0,
+     HELLO,
+     ""},
+    {"keys_bad_line",
+     {"bios", "hello.exe", "text keys.conf cross = Foo"},
+     {"--keys=keys.conf", "hello.exe"},
+     0,
+     HELLO,
+     "tixa: keys.conf:1: unknown key 'Foo'\n"
+     "tixa: keys.conf: not used: the pad keeps its default keys and controller inputs\n"},
     {"gdb_port_too_large",
      {"bios", "hello.exe"},
      {"--gdb=65536", "hello.exe"},
