@@ -35,6 +35,10 @@
 #   pad X LEFT                     the window has the keyboard focus with nobody
 #                                  giving it; real key presses and releases of x
 #                                  and Left give the pad words X and LEFT, then ffffffff
+#   pad_keys                       with the user's key file ($XDG_CONFIG_HOME/tixa/
+#                                  keys.conf) moving cross from x to k and giving
+#                                  left a second key, a: x plays nothing, k and a
+#                                  play; a hotkey bound is said on standard error
 #   pad_order                      presses and releases sent at once reach the pad
 #                                  one by one in their order
 #   hold                           a key held past the repeat delay is one press
@@ -376,6 +380,20 @@ case $case in
       "$check" key "$wid" release "$1" || fail "could not release $1"
       expect_pad ffffffff
     done
+    stop
+    ;;
+  pad_keys)
+    mkdir -p "$top/config/tixa"
+    printf '# moved keys\ncross = k\nleft = Left a\nstart = space F2\n' >"$top/config/tixa/keys.conf"
+    export XDG_CONFIG_HOME=$top/config
+    start "${fast[@]}" "$prog"
+    wait_window
+    expect_pad ffffffff
+    "$check" key "$wid" press x press k release k release x press a press Left release a release Left ||
+      fail "could not press the keys"
+    expect_pad_words "ffffffff bfffffff ffffffff ff7fffff ffffffff"
+    grep -qxF "tixa: $top/config/tixa/keys.conf:4: key 'F2' is also a hotkey of the window; it plays start too" \
+      "$top/stderr" || fail "the hotkey F2 bound to start was not said on standard error"
     stop
     ;;
   pad_order)
