@@ -443,7 +443,7 @@ case $case in
     ;;
   help)
     run_fg --help
-    for o in --bios=FILE --frames=N --fps=N --screenshot=FILE --vram=FILE --help; do
+    for o in --bios=FILE --frames=N --fps=N --screenshot=FILE --vram=FILE --keys=FILE --help; do
       grep -qF -- "  $o" "$top/stdout" || fail "--help does not describe $o"
     done
     ;;
