@@ -25,7 +25,8 @@ static uint64_t inputs;
 
 void controller_open() {
   if (started || failed) return;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1",
+                          SDL_HINT_OVERRIDE);  // over SDL_NO_SIGNAL_HANDLERS too
   if (SDL_Init(SDL_INIT_GAMECONTROLLER) != 0) {
     note("game controllers cannot be read (%s); the keyboard plays the pad", SDL_GetError());
     failed = true;

@@ -38,7 +38,9 @@
 #   pad_keys                       with the user's key file ($XDG_CONFIG_HOME/tixa/
 #                                  keys.conf) moving cross from x to k and giving
 #                                  left a second key, a: x plays nothing, k and a
-#                                  play; a hotkey bound is said on standard error
+#                                  play; a hotkey bound is said on standard error;
+#                                  SIGINT still ends tixa (the controller library
+#                                  leaves the signals alone)
 #   pad_order                      presses and releases sent at once reach the pad
 #                                  one by one in their order
 #   hold                           a key held past the repeat delay is one press
@@ -93,12 +95,13 @@ run_fg() {  # tixa to its end, at most 20 s; sets rc
   [ $rc -eq 124 ] && fail "tixa did not end within 20 s"
   [ $rc -eq 0 ] || fail "exit status $rc, expected 0"
 }
-stop() {  # SIGTERM; tixa must end with status 0
-  kill -TERM "$pid"
+stop() {  # [SIGNAL]: SIGTERM or this one; tixa must end with status 0
+  local sig=${1:-TERM}
+  kill -"$sig" "$pid"
   wait "$pid"
   local rc=$?
   pid=
-  [ $rc -eq 0 ] || fail "exit status $rc after SIGTERM, expected 0"
+  [ $rc -eq 0 ] || fail "exit status $rc after SIG$sig, expected 0"
 }
 
 # The emulator window's id, once it exists and has shown a frame (its title
@@ -394,7 +397,7 @@ case $case in
     expect_pad_words "ffffffff bfffffff ffffffff ff7fffff ffffffff"
     grep -qxF "tixa: $top/config/tixa/keys.conf:4: key 'F2' is also a hotkey of the window; it plays start too" \
       "$top/stderr" || fail "the hotkey F2 bound to start was not said on standard error"
-    stop
+    stop INT
     ;;
   pad_order)
     start "${fast[@]}" "$prog"
