@@ -39,8 +39,8 @@
 #                                  keys.conf) moving cross from x to k and giving
 #                                  left a second key, a: x plays nothing, k and a
 #                                  play; a hotkey bound is said on standard error;
-#                                  SIGINT still ends tixa (the controller library
-#                                  leaves the signals alone)
+#                                  SIGINT ends tixa, with status 0, while the
+#                                  controller library runs
 #   pad_order                      presses and releases sent at once reach the pad
 #                                  one by one in their order
 #   hold                           a key held past the repeat delay is one press
