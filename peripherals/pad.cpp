@@ -8,23 +8,46 @@
 #include "peripherals/controller.h"
 
 static uint32_t JoyState = 0xffffffff;  // the keyboard's bits, byte 0 first in guest memory; 0 = pressed
-static uint8_t key_holds[32];           // per bit: the keys down on it (several keys may play one button)
+static uint32_t keys_down[256];         // the keysyms pressed and not released, each once
+static int keys_down_count;
 static KeyMap bindings = default_keymap();
 
+static bool key_is_down(uint32_t sym) {
+  for (int i = 0; i < keys_down_count; i++)
+    if (keys_down[i] == sym) return true;
+  return false;
+}
+
+// Whether a key that is down other than sym plays this bit in this layout.
+static bool other_key_holds(uint32_t sym, int bit) {
+  for (const Binding &k : bindings.keys)
+    if (k.input != sym && key_is_down(k.input) && pad_button_bit(k.button, static_cast<int>(pad_init)) == bit)
+      return true;
+  return false;
+}
+
+// A press clears the bits of the key's buttons, a release sets them unless
+// another key held down plays the same button. Events come as each key's
+// presses and releases in turn, except that a flood keeps only each key's
+// last one (drawing/window.h): a press of a key that is down changes nothing.
 static void take_key() {
   uint32_t sym = 0;
   int event = window_key(&sym);
   if (!event) return;
+  if (event == 1) {
+    if (key_is_down(sym)) return;
+    if (keys_down_count < 256) keys_down[keys_down_count++] = sym;
+  } else {
+    for (int i = 0; i < keys_down_count; i++)
+      if (keys_down[i] == sym) keys_down[i--] = keys_down[--keys_down_count];
+  }
   for (const Binding &k : bindings.keys) {
     if (k.input != sym) continue;
     int bit = pad_button_bit(k.button, static_cast<int>(pad_init));
-    if (event == 1) {
-      if (key_holds[bit] < 255) key_holds[bit]++;
+    if (event == 1)
       JoyState &= ~(1u << bit);
-    } else {
-      if (key_holds[bit] > 0) key_holds[bit]--;
-      if (key_holds[bit] == 0) JoyState |= 1u << bit;
-    }
+    else if (!other_key_holds(sym, bit))
+      JoyState |= 1u << bit;
   }
 }
 
@@ -52,7 +75,7 @@ const KeyMap &pad_bindings() { return bindings; }
 
 void pad_reset() {
   JoyState = 0xffffffff;
-  for (uint8_t &h : key_holds) h = 0;
+  keys_down_count = 0;
   pad_init = 0;
   pad_buf = 0x200000;
   bindings = default_keymap();

@@ -487,6 +487,28 @@ TEST_F(Controller, RemappedInputsPlayTheirNewButtons) {
   EXPECT_EQ(hex(0xffffffff), hex(read_pad()));
 }
 
+// A flood past the window's 256 waiting events keeps each key's last one:
+// a key taken down can come down again, and is still up after one release.
+TEST_F(Pad, AKeyDownAgainAfterAFloodIsUpAfterOneRelease) {
+  open(1);
+  key(XK_x, true);
+  EXPECT_EQ(hex(0xffffffbf), hex(read_pad()));
+  KeyCode x = XKeysymToKeycode(keyboard_, XK_x), a = XKeysymToKeycode(keyboard_, XK_a);
+  XTestFakeKeyEvent(keyboard_, x, False, CurrentTime);
+  XTestFakeKeyEvent(keyboard_, x, True, CurrentTime);
+  for (int i = 0; i < 140; i++) {  // 280 more events
+    XTestFakeKeyEvent(keyboard_, a, True, CurrentTime);
+    XTestFakeKeyEvent(keyboard_, a, False, CurrentTime);
+  }
+  XSync(keyboard_, False);
+  XSync(Dsp, False);
+  redrawframe();
+  for (int i = 0; i < 300; i++) read_pad();  // every waiting event taken
+  EXPECT_EQ(hex(0xffffffbf), hex(read_pad())) << "x is down";
+  key(XK_x, false);
+  EXPECT_EQ(hex(0xffffffff), hex(read_pad())) << "and up after its release";
+}
+
 // Two keys on one button: the button is down while either is.
 TEST_F(Pad, TwoKeysOnOneButtonHoldItTogether) {
   KeyMap map;
