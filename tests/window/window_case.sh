@@ -41,6 +41,10 @@
 #                                  play; a hotkey bound is said on standard error;
 #                                  SIGINT ends tixa, with status 0, while the
 #                                  controller library runs
+#   pad_no_sdl                     with the controller library unreadable (an empty
+#                                  file mounted over it, in a namespace of tixa's
+#                                  own): one line on standard error, and the keys
+#                                  play the pad
 #   pad_order                      presses and releases sent at once reach the pad
 #                                  one by one in their order
 #   hold                           a key held past the repeat delay is one press
@@ -398,6 +402,26 @@ case $case in
     grep -qxF "tixa: $top/config/tixa/keys.conf:4: key 'F2' is also a hotkey of the window; it plays start too" \
       "$top/stderr" || fail "the hotkey F2 bound to start was not said on standard error"
     stop INT
+    ;;
+  pad_no_sdl)
+    lib=$(ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" && /x86-64/ { print $NF; exit }')
+    [ -n "$lib" ] || fail "libSDL2-2.0.so.0 is not installed"
+    if ! unshare -r -m sh -c 'mount --bind /dev/null "$0"' "$lib" 2>/dev/null; then
+      echo "unshare -r -m with a bind mount is not permitted here: skipped"
+      exit 77
+    fi
+    launcher=(unshare -r -m sh -c 'mount --bind /dev/null "$0" && exec "$@"' "$lib")
+    start "${fast[@]}" "$prog"
+    wait_window
+    expect_pad ffffffff
+    "$check" key "$wid" press x || fail "could not press x"
+    expect_pad bfffffff
+    "$check" key "$wid" release x || fail "could not release x"
+    expect_pad ffffffff
+    n=$(grep -c . "$top/stderr")
+    [ "$n" -eq 1 ] && grep -qE "^tixa: game controllers cannot be read \(.+\); the keyboard plays the pad$" \
+      "$top/stderr" || fail "standard error is not the one line that controllers cannot be read"
+    stop
     ;;
   pad_order)
     start "${fast[@]}" "$prog"
