@@ -18,14 +18,28 @@ static_assert(SDL_CONTROLLER_AXIS_MAX == 6 && SDL_CONTROLLER_AXIS_LEFTY == 1 &&
                   SDL_CONTROLLER_AXIS_TRIGGERRIGHT == 5,
               "controller axes as keymap.h numbers them");
 
-#define SDL_FUNCTIONS(X)                                                                                    \
-  X(SetHintWithPriority)                                                                                    \
-  X(Init)                                                                                                   \
-  X(GetError) X(EventState) X(PollEvent) X(NumJoysticks) X(IsGameController) X(JoystickGetDeviceInstanceID) \
-      X(JoystickInstanceID) X(GameControllerOpen) X(GameControllerClose) X(GameControllerGetJoystick)       \
-          X(GameControllerGetAttached) X(GameControllerUpdate) X(GameControllerGetButton)                   \
-              X(GameControllerGetAxis) X(GameControllerGetButtonFromString)                                 \
-                  X(GameControllerGetAxisFromString)
+// The functions used, each SDL_ and the name.
+// clang-format off
+#define SDL_FUNCTIONS(X)                     \
+  X(SetHintWithPriority)               \
+  X(Init)                              \
+  X(GetError)                          \
+  X(EventState)                        \
+  X(PollEvent)                         \
+  X(NumJoysticks)                      \
+  X(IsGameController)                  \
+  X(JoystickGetDeviceInstanceID)       \
+  X(JoystickInstanceID)                \
+  X(GameControllerOpen)                \
+  X(GameControllerClose)               \
+  X(GameControllerGetJoystick)         \
+  X(GameControllerGetAttached)         \
+  X(GameControllerUpdate)              \
+  X(GameControllerGetButton)           \
+  X(GameControllerGetAxis)             \
+  X(GameControllerGetButtonFromString) \
+  X(GameControllerGetAxisFromString)
+// clang-format on
 
 static struct {
 #define X(name) decltype(&::SDL_##name) name;

@@ -343,8 +343,10 @@ case $case in
     out=$("$check" vram "$run/vram.png") || { fail "VRAM picture"; echo "$out"; }
     ;;
   flood_memory)
-    # freed memory used again at once, as without AddressSanitizer, whose quarantine holds it back
-    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0
+    # freed memory used again at once, as without AddressSanitizer, whose quarantine holds it back;
+    # and no leak check at the end, whose scan of every library's memory (SDL's among them, once
+    # the window has started it) would count as growth
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0
     start "${fast[@]}" "$prog"
     wait_window
     sleep 0.2
