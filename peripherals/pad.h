@@ -10,3 +10,7 @@ void get_pad_buf();
 
 // Releases every button and forgets the buffer and its layout.
 void pad_reset();
+
+struct StateIO;
+// Saves or loads the buttons, the buffer's place and its layout (driver/state.h).
+void pad_state(StateIO &s);
