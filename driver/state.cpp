@@ -101,7 +101,8 @@ bool sections(StateIO &s, const uint8_t *body, size_t n) {
     o.io(s);
     if (s.failed()) break;
     if (s.left) {
-      s.fail(std::string("section ") + o.tag + " has " + std::to_string(s.left) + " bytes more than its fields");
+      s.fail(std::string("section ") + o.tag + " has " + std::to_string(s.left) +
+             " bytes more than its fields");
       break;
     }
     s.left = after;
@@ -169,15 +170,21 @@ int create_temporary(const std::string &path, std::string &tmp) {
 }  // namespace
 
 std::vector<uint8_t> state_bytes() {
-  std::vector<uint8_t> out(MAGIC, MAGIC + sizeof MAGIC);
+  std::vector<uint8_t> out;
+  out.reserve(5 << 20);  // a state of the examples is 4.6 MiB
   StateIO s(StateIO::save);
   s.out = &out;
+  char magic[sizeof MAGIC];
+  memcpy(magic, MAGIC, sizeof magic);
+  s.io(magic, sizeof magic);
   uint32_t version = STATE_VERSION;
   uint64_t length = 0;  // filled in below
   s.value(version);
   s.value(length);
   for (const Owner &o : owners) {
-    out.insert(out.end(), o.tag, o.tag + 4);
+    char tag[4];
+    memcpy(tag, o.tag, 4);
+    s.io(tag, 4);
     size_t at = out.size();
     uint32_t len = 0;
     s.value(len);
@@ -194,7 +201,8 @@ std::vector<uint8_t> state_bytes() {
 
 bool state_from_bytes(const uint8_t *data, size_t n, std::string &why) {
   if (memcmp(data, MAGIC, n < sizeof MAGIC ? n : sizeof MAGIC) || n == 0) {
-    why = n == 0 ? "empty (0 bytes), not a save state" : "not a Tixa save state (no TIXASTATE mark at its start)";
+    why = n == 0 ? "empty (0 bytes), not a save state"
+                 : "not a Tixa save state (no TIXASTATE mark at its start)";
     return false;
   }
   if (n < HEADER + TRAILER) {

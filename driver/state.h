@@ -54,8 +54,9 @@ struct StateIO {
   // n bytes at p: written (save), skipped (check), read (load).
   void io(void *p, size_t n) {
     if (mode == save) {
-      const auto *b = static_cast<const uint8_t *>(p);
-      out->insert(out->end(), b, b + n);
+      size_t at = out->size();
+      out->resize(at + n);
+      memcpy(out->data() + at, p, n);
       return;
     }
     if (left < n) return fail(std::string("section ") + section + " ends early");
@@ -111,8 +112,8 @@ struct StateIO {
 
   // An array: its byte count, which must be n, then its bytes.
   void array(void *p, uint32_t n, const char *name) {
-    uint32_t size = n;
-    value(size);
+    uint32_t want = n;
+    uint32_t size = value(want);
     if (mode != save && !failed() && size != n)
       return fail(std::string("section ") + section + ": " + name + " has " + std::to_string(size) +
                   " bytes, not " + std::to_string(n));
