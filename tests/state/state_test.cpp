@@ -70,10 +70,11 @@ uint64_t machine_hash() {
   for (uint32_t v : {HI, LO, pc0, oc, na, nb, nc, npc, nstp, saute, cacamode, dma1, dma2, r3r, pad_init,
                      debug_flag, uint32_t{screen_mode}, uint32_t{wait_skip}})
     h = fnv(h, &v, sizeof v);
-  for (int32_t v : {gp0mode, cp, cpnum, c2g_x, c2g_y, c2g_w, c2g_h, c2g_c, clip_x, clip_y, clip_w, clip_h,
-                    int32_t{oxi}, int32_t{oyi}, int32_t{oxf}, int32_t{oyf}, ofs_x, ofs_y, tp_x, tp_y, tp_pal,
-                    tx_pal, width, height, dofs_x, dofs_y, V_Count, pad_buf, ncyc, ncyc_user, force_pal,
-                    notextures, anti_alias})
+  for (int32_t v :
+       {gp0mode, cp,     cpnum,     c2g_x,        c2g_y,        c2g_w,        c2g_h,        c2g_c,  clip_x,
+        clip_y,  clip_w, clip_h,    int32_t{oxi}, int32_t{oyi}, int32_t{oxf}, int32_t{oyf}, ofs_x,  ofs_y,
+        tp_x,    tp_y,   tp_pal,    tx_pal,       width,        height,       dofs_x,       dofs_y, V_Count,
+        pad_buf, ncyc,   ncyc_user, force_pal,    notextures,   anti_alias})
     h = fnv(h, &v, sizeof v);
   return h;
 }
