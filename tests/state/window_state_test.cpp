@@ -51,12 +51,9 @@ struct Case {
 };
 
 const Case cases[] = {
-    {"other_mode", 0x01, 0x25, {"320x240"}},
-    {"back", 0x25, 0x01, {"320x480"}},
-    {"width_368", 0x4a, 0x01, {"368x240"}},
-    {"no_window_before", 0x01, NONE, {"320x240"}},
-    {"no_mode_saved", NONE, 0x01, {}},
-    {"same_mode", 0x25, 0x25, {"320x480"}},
+    {"other_mode", 0x01, 0x25, {"320x240"}}, {"back", 0x25, 0x01, {"320x480"}},
+    {"width_368", 0x4a, 0x01, {"368x240"}},  {"no_window_before", 0x01, NONE, {"320x240"}},
+    {"no_mode_saved", NONE, 0x01, {}},       {"same_mode", 0x25, 0x25, {"320x480"}},
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
