@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -216,10 +217,13 @@ bool state_from_bytes(const uint8_t *data, size_t n, std::string &why) {
     return false;
   }
   uint64_t length = le64(data + sizeof MAGIC + 4);
-  if (length != n) {
-    why = length > n ? "truncated: " + std::to_string(n) + " bytes of the " + std::to_string(length) +
-                           " its header says"
-                     : std::to_string(n) + " bytes where its header says " + std::to_string(length);
+  if (length != n) {  // one formatting, no allocation when why has room: a file cut anywhere is cheap
+    char text[96];
+    snprintf(text, sizeof text,
+             length > n ? "truncated: %zu bytes of the %llu its header says"
+                        : "%zu bytes where its header says %llu",
+             n, static_cast<unsigned long long>(length));
+    why = text;
     return false;
   }
   uint32_t stored = le32(data + n - TRAILER), crc = crc_of(data, n - TRAILER);

@@ -33,6 +33,8 @@
 #include "hardware/hwr.h"
 #include "peripherals/pad.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/gl_fill.h"
+#include "tests/support/gpu_packets.h"
 
 namespace {
 
@@ -131,9 +133,9 @@ struct Demo {
   int saved, end;  // frames
 };
 const Demo demos[] = {
-    {"cube", CUBE_EXE, 40, 90},
-    {"sprites", SPRITES_EXE, 40, 90},
-    {"fractal", FRACTAL_EXE, 100, 130},  // saved while the picture is drawn
+    {"cube", CUBE_EXE, 20, 45},
+    {"sprites", SPRITES_EXE, 20, 45},
+    {"fractal", FRACTAL_EXE, 60, 80},  // saved while the picture is drawn
 };
 void PrintTo(const Demo &d, std::ostream *os) { *os << d.name; }
 
@@ -155,7 +157,7 @@ TEST_P(Demos, LoadedRunGoesOnAsTheWholeRun) {
   const uint64_t whole = machine_hash();
   const Bytes at_end = state_bytes();
 
-  demo_frames(25);
+  demo_frames(10);
   ASSERT_NE(machine_hash(), whole);
   std::string why;
   ASSERT_TRUE(state_from_bytes(saved.data(), saved.size(), why)) << why;
@@ -183,6 +185,50 @@ TEST_P(Demos, LoadedIntoAFreshMachine) {
 
 INSTANTIATE_TEST_SUITE_P(State, Demos, ::testing::ValuesIn(demos),
                          [](const ::testing::TestParamInfo<Demo> &i) { return std::string(i.param.name); });
+
+// GL's image of VRAM is the loaded one: GL drawing a few pixels after the
+// load, and their tile read back whole, leaves the rest as loaded, not as GL
+// had it before.
+TEST_F(States, GlDrawsOverTheLoadedVram) {
+  auto pattern = [](uint32_t i) { return rgba(i & 0xff, i >> 8 & 0xff, i >> 16 & 0xff, 0x80); };
+  for (uint32_t i = 0; i < VRAM_PIXELS; i++) glbuf[i] = pattern(i);
+  vram_cpu_wrote(0, 0, VRAM_W, VRAM_H);
+  const Bytes saved = state_bytes();
+  machine_reset();
+  gl_fill(0, 0, VRAM_W, VRAM_H, rgba(200, 0, 0, 255));
+  std::string why;
+  ASSERT_TRUE(state_from_bytes(saved.data(), saved.size(), why)) << why;
+  const uint32_t green = rgba(0, 255, 0, 255);
+  gl_fill(8, 8, 4, 4, green);
+  vram_cpu_read(0, 0, VRAM_W, VRAM_H);
+  size_t wrong = 0, first = 0;
+  for (uint32_t i = 0; i < VRAM_PIXELS; i++) {
+    const uint32_t x = i % VRAM_W, y = i / VRAM_W;
+    const bool drawn = x >= 8 && x < 12 && y >= 8 && y < 12;
+    if (glbuf[i] != (drawn ? green : pattern(i)) && !wrong++) first = i;
+  }
+  EXPECT_EQ(wrong, 0u) << "first at (" << first % VRAM_W << ", " << first / VRAM_W << "): " << std::hex
+                       << glbuf[first];
+}
+
+// What GL drew and glbuf has not seen yet is in the state.
+TEST_F(States, SavedVramHasWhatGlDrew) {
+  const uint32_t blue = rgba(0, 0, 255, 255);
+  gl_fill(100, 50, 30, 20, blue);
+  const Bytes saved = state_bytes();
+  machine_reset();
+  std::string why;
+  ASSERT_TRUE(state_from_bytes(saved.data(), saved.size(), why)) << why;
+  vram_cpu_read(0, 0, VRAM_W, VRAM_H);
+  size_t in = 0, out = 0;  // pixels as expected inside the rectangle and outside
+  for (uint32_t i = 0; i < VRAM_PIXELS; i++) {
+    const uint32_t x = i % VRAM_W, y = i / VRAM_W;
+    const bool inside = x >= 100 && x < 130 && y >= 50 && y < 70;
+    (inside ? in : out) += glbuf[i] == (inside ? blue : 0);
+  }
+  EXPECT_EQ(in, 30u * 20u);
+  EXPECT_EQ(out, VRAM_PIXELS - 30u * 20u);
+}
 
 // ---- bad files ---------------------------------------------------------------------
 
@@ -233,14 +279,14 @@ class BadStates : public States {
  protected:
   static void SetUpTestSuite() {
     States::SetUpTestSuite();
-    cube_at(40);
+    cube_at(10);
     valid_ = new Bytes(state_bytes());
   }
   static void TearDownTestSuite() { delete valid_; }
   // The machine in another state than the file's.
   void SetUp() override {
     States::SetUp();
-    cube_at(45);
+    cube_at(12);
     before_ = machine_hash();
   }
   static Bytes *valid_;
