@@ -79,6 +79,12 @@ constexpr uint32_t WAIT_LOOP_MAX = 16;
 // Instructions accounted for by wait_loop_skip without being run, in all.
 inline uint64_t wait_skipped;
 
+// Whether the last frame skipped a wait: a program that waits each frame
+// is looked at in slices of WAIT_SEARCH_SLICE instructions, so that fewer
+// iterations of its wait run before it is found.
+inline bool waited_last_frame;
+constexpr int32_t WAIT_SEARCH_SLICE = 2048;
+
 // Called by the frame loops between runs of the backend, with left the
 // instructions the frame still has. When pc0 is inside a loop that only
 // waits, the loop is run to its head and for one iteration, and the rest of

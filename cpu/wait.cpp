@@ -166,4 +166,5 @@ int32_t wait_loop_skip(int32_t left) {
 void wait_loop_reset() {
   for (Verdict &v : verdicts) v = Verdict{};
   wait_skipped = 0;
+  waited_last_frame = false;
 }

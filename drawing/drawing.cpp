@@ -33,8 +33,10 @@ static void start_state() {
 void initglstuff() {
   if (osmc) return;
   // No thread of Mesa's own: rendering on this thread is much faster for the
-  // small synchronised work done here, and without the shader cache's writer
-  // thread the program stays single-threaded (and a forked child can exit).
+  // small synchronised work done here. Unless asked for (tixa keeps shaders
+  // in the user's cache directory) there is no shader cache either, so that
+  // a process using the context (the tests) stays single-threaded and a
+  // forked child can exit.
   setenv("LP_NUM_THREADS", "0", 0);
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 #ifdef TIXA_ASAN

@@ -15,13 +15,16 @@ void advance_vblank_counter() {
 }
 
 void run_frame() {
+  const int32_t slice = wait_skip && waited_last_frame ? WAIT_SEARCH_SLICE : STOP_CHECK_INTERVAL;
+  const uint64_t skipped = wait_skipped;
   for (int32_t left = ncyc; left > 0;) {
     stop_point();
-    int32_t n = left < STOP_CHECK_INTERVAL ? left : STOP_CHECK_INTERVAL;
+    int32_t n = left < slice ? left : slice;
     run_instructions(n);
     left -= n;
     left -= wait_loop_skip(left);  // a loop that waits: its whole iterations up to the frame's end
   }
+  waited_last_frame = wait_skipped != skipped;
   end_frame();
 }
 

@@ -2,7 +2,8 @@
 #pragma once
 
 // Runs ncyc instructions (none when ncyc <= 0) in slices of
-// STOP_CHECK_INTERVAL, ending the program on a stop request between slices
+// STOP_CHECK_INTERVAL (WAIT_SEARCH_SLICE after a frame that skipped a wait),
+// ending the program on a stop request between slices
 // and after the last; then advances the guest's vblank counter, presents the
 // frame (redrawframe) and traces "New frame".
 void run_frame();

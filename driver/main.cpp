@@ -302,8 +302,31 @@ static void tell_firmware() {
   if (!firmware_found && !bios_file) note("no firmware image found: name one with --bios=FILE");
 }
 
+// The GL rasterizer compiles its shaders when the program starts (a third
+// of a second); they are kept in the user's cache directory,
+// $XDG_CACHE_HOME/tixa or else ~/.cache/tixa, so that later runs start at
+// once. The user's own MESA_SHADER_CACHE_DISABLE or MESA_SHADER_CACHE_DIR
+// wins; without a usable directory nothing is kept.
+static void keep_shaders() {
+  if (getenv("MESA_SHADER_CACHE_DISABLE") || getenv("MESA_SHADER_CACHE_DIR")) return;
+  const char *xdg = getenv("XDG_CACHE_HOME"), *home = getenv("HOME");
+  std::string dir;
+  if (xdg && xdg[0] == '/')
+    dir = xdg;
+  else if (home && home[0] == '/')
+    dir = std::string(home) + "/.cache";
+  else
+    return;
+  mkdir(dir.c_str(), 0700);  // the base directory's mode when it is new
+  dir += "/tixa";
+  if (mkdir(dir.c_str(), 0755) && errno != EEXIST) return;
+  setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
+  setenv("MESA_SHADER_CACHE_DISABLE", "false", 1);
+}
+
 int main(int argc, char **argv) {
   catch_host_failures();
+  keep_shaders();
   long_options(argc, argv);
   initall();
   set_frame_rate(frame_rate);
