@@ -307,7 +307,9 @@ void gpu_state(StateIO &s) {
   const int32_t width_before = width, height_before = height;
   s.array(pak, sizeof pak, "pak");
   s.value(gp0mode, "gp0mode", 0, 2);
-  s.value(cp, "cp", 0, 255);
+  int32_t c = s.value(cp, "cp", 0, 255);
+  s.require(cpmax[c & 0xff] != CPMAX_NONE,
+            "cp is " + std::to_string(c) + ", a command that is not implemented");
   s.value(cpnum, "cpnum", 0, PAK_WORDS);
   for (int32_t *v : {&c2g_x, &c2g_y, &c2g_w, &c2g_h}) s.value(*v, "transfer rectangle", 0, 0xffff);
   s.value(c2g_c);  // positions wrap: any count reads and writes inside VRAM

@@ -258,6 +258,8 @@ const Bad bad_states[] = {
     {"r3r", [](Bytes &b) { put<uint32_t>(b, "HWR ", 65548, 1); }, "r3r is 1, not 0 or 2"},
     {"saute", [](Bytes &b) { put<uint32_t>(b, "BIOS", 0, 7); }, "saute is 7"},
     {"gp0mode", [](Bytes &b) { put<int32_t>(b, "GPU ", 64, 3); }, "gp0mode is 3, not 0 to 2"},
+    {"cp", [](Bytes &b) { put<int32_t>(b, "GPU ", 68, 0x10); },
+     "cp is 16, a command that is not implemented"},
     {"cpnum", [](Bytes &b) { put<int32_t>(b, "GPU ", 72, 16); }, "cpnum is 16, not 0 to 15"},
     {"clip_corner", [](Bytes &b) { put<int16_t>(b, "GPU ", 116, 0x401); }, "clip corner is 1025"},
     {"tp_x", [](Bytes &b) { put<int32_t>(b, "GPU ", 128, 65); }, "tp_x is 65, not a multiple of 64"},
