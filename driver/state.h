@@ -121,6 +121,11 @@ struct StateIO {
   }
 };
 
+// Both of these are for between frames (as --save-state and --load-state
+// use them, or a key taken at a frame's end), never from inside an
+// instruction such as a stop point within a GPU packet: the state is the
+// machine between two instructions, and a loaded one starts a frame.
+//
 // Writes the machine to path, atomically: a new file beside it, synced, then
 // renamed over it; on any failure the old file is kept, nothing is left
 // behind and why says what went wrong. A path in the slots' directory
