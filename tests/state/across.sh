@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# across.sh TIXA BIOS PROGRAM N M: a run of PROGRAM to frame M against a run
-# stopped at frame N (--save-state) and continued in another process
-# (--load-state, M - N frames). Passes when the continued run's standard
-# output is what the whole run printed after frame N, and the screenshot,
-# VRAM and whole machine (a state saved at M) are the same.
+# across.sh TIXA BIOS PROGRAM N M [OPTION...]: a run of PROGRAM to frame M
+# against a run stopped at frame N (--save-state) and continued in another
+# process (--load-state, M - N frames). Passes when the continued run's
+# standard output is what the whole run printed after frame N, and the
+# screenshot, VRAM and whole machine (a state saved at M) are the same. The
+# OPTIONs are given to the first two runs only: the continued one has them
+# from the state.
 set -u
 tixa=$1 bios=$2 program=$3 n=$4 m=$5
+shift 5
+options=("$@")
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tixa-state.XXXXXX") || exit 2
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/whole" "$dir/first" "$dir/rest"
@@ -15,8 +19,8 @@ run() {  # run DIR OPTION...: in DIR, without a display; output in DIR/out, stat
   (cd "$dir/$d" && DISPLAY= timeout -k 5 120 "$tixa" --bios="$bios" --fps=0 "$@" >out 2>err)
   echo $? >"$dir/$d/status"
 }
-run whole --frames="$m" --screenshot=shot.png --vram=vram.png --save-state=end.state "$program"
-run first --frames="$n" --save-state="$dir/at$n.state" "$program"
+run whole "${options[@]}" --frames="$m" --screenshot=shot.png --vram=vram.png --save-state=end.state "$program"
+run first "${options[@]}" --frames="$n" --save-state="$dir/at$n.state" "$program"
 run rest --frames=$((m - n)) --screenshot=shot.png --vram=vram.png --save-state=end.state \
   --load-state="$dir/at$n.state"
 failed=0
