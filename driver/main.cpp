@@ -20,6 +20,7 @@
 #include "driver/gdb.h"
 #include "driver/init.h"
 #include "driver/machine.h"
+#include "driver/state.h"
 #include "driver/symbols.h"
 #include "peripherals/controller.h"
 #include "peripherals/keymap.h"
@@ -82,6 +83,7 @@ static void options(int argc, char **argv) {
         quit(QUIT_START);
       }
       symbols_beside(a);
+      state_program(a);
       continue;
     }
     if (!strncmp(a, "-p", 2))
@@ -117,6 +119,8 @@ static const char usage[] =
     "  --fps=N            show at most N frames per second (default 60, 50 for PAL with -p; 0: no limit)\n"
     "  --screenshot=FILE  when the run ends, write the displayed area to FILE as PNG\n"
     "  --vram=FILE        when the run ends, write the whole 1024x512 VRAM to FILE as PNG\n"
+    "  --load-state=FILE  go on with the run saved in FILE (once the files are loaded)\n"
+    "  --save-state=FILE  when --frames ends the run, save the whole machine to FILE\n"
     "  --symbols=FILE     the program's ELF file, for the crash report (default: name.elf beside name.exe)\n"
     "  --gdb[=PORT]       wait for GDB on 127.0.0.1:PORT (default 2345; 0: any free port, said on\n"
     "                     standard error) before the program's first instruction\n"
@@ -132,9 +136,10 @@ static const char usage[] =
 static const char *bios_file;  // --bios
 static const char *keys_file;  // --keys
 static const char *screenshot_file, *vram_file;
-static long frames_left = -1;  // --frames: frames still to run; -1 for no limit
-static int frame_rate = -1;    // --fps
-static int gdb_port = -1;      // --gdb; -1 for none
+static const char *load_state_file, *save_state_file;  // --load-state, --save-state
+static long frames_left = -1;                          // --frames: frames still to run; -1 for no limit
+static int frame_rate = -1;                            // --fps
+static int gdb_port = -1;                              // --gdb; -1 for none
 
 // The value of "--name=value", or nullptr when a is not that option.
 static const char *value_of(const char *a, const char *name) {
@@ -183,6 +188,10 @@ static void long_options(int argc, char **argv) {
       keys_file = file_of(a, v);
     else if ((v = value_of(a, "--vram")))
       vram_file = file_of(a, v);
+    else if ((v = value_of(a, "--load-state")))
+      load_state_file = file_of(a, v);
+    else if ((v = value_of(a, "--save-state")))
+      save_state_file = file_of(a, v);
     else if ((v = value_of(a, "--symbols")))
       symbols_file(symbols_option = file_of(a, v), true);
     else if ((v = value_of(a, "--frames")))
@@ -209,7 +218,14 @@ static uint64_t boot_limit() {
   return frames_left > 0 ? static_cast<uint64_t>(frames_left) * DEFAULT_FRAME : UINT64_MAX;
 }
 
+// The run ends by --frames: the state is saved first (a save that fails is
+// said, and the run ends with QUIT_START).
 [[noreturn]] static void frame_limit() {
+  std::string why;
+  if (save_state_file && !save_state(save_state_file, why)) {
+    note("the state is not saved: %s", why.c_str());
+    quit(QUIT_START);
+  }
   printf("# Tixa # Frame limit reached\n");
   quit(QUIT_DONE);
 }
@@ -353,6 +369,13 @@ int main(int argc, char **argv) {
   if (!bootrom(boot_limit())) frame_limit();
   options(argc, argv);
   ncyc = static_cast<int32_t>(static_cast<uint32_t>(ncyc_user) * 1000u);
+  if (load_state_file) {
+    std::string why;
+    if (!load_state(load_state_file, why)) {
+      note("the state is not loaded: %s", why.c_str());
+      quit(QUIT_START);
+    }
+  }
   if (frames_left == 0) frame_limit();
   if (gdb_port >= 0 && !gdb_start(gdb_port)) quit(QUIT_START);
   for (;;) {

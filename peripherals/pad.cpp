@@ -5,6 +5,7 @@
 
 #include "drawing/window.h"
 #include "driver/machine.h"
+#include "driver/state.h"
 #include "peripherals/controller.h"
 
 static uint32_t JoyState = 0xffffffff;  // the keyboard's bits, byte 0 first in guest memory; 0 = pressed
@@ -79,4 +80,10 @@ void pad_reset() {
   pad_init = 0;
   pad_buf = 0x200000;
   bindings = default_keymap();
+}
+
+void pad_state(StateIO &s) {
+  s.value(JoyState);
+  s.value(pad_init, "pad_init", 0, 2);
+  s.value(pad_buf, "pad_buf", 0, RAM_SIZE - 1, 0x200000);
 }

@@ -19,3 +19,7 @@ const KeyMap &pad_bindings();
 // Releases every button, forgets the buffer and its layout, and goes back
 // to the default bindings.
 void pad_reset();
+
+struct StateIO;
+// Saves or loads the buttons, the buffer's place and its layout (driver/state.h).
+void pad_state(StateIO &s);
