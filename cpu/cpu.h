@@ -115,6 +115,10 @@ struct cpu_backend {
 };
 
 extern const cpu_backend interpreter;  // the reference
+extern const cpu_backend recompiler;   // translated blocks (cpu/recompiler.cpp), the interpreter for the rest
+
+// Forgets every translated block (cpu_reset).
+void recompiler_reset();
 
 // Every backend this build has, the interpreter first; nullptr ends the list.
 extern const cpu_backend *const cpu_backends[];

@@ -42,12 +42,15 @@ constexpr uint32_t ROM_SIZE = 0x80000;
 // Every write into RAM passes here once written: CPU stores and everything
 // else that writes guest RAM (DMA, the ordering-table clear, the pad buffer,
 // the vblank counter, the loaders). offset is a RAM byte offset and wraps
-// within RAM; bytes >= RAM_SIZE means all of it. Nothing hangs off it yet:
-// translated code will. (The debugger's watchpoints compare the watched
-// bytes instead, at no cost to a run without them.)
+// within RAM; bytes >= RAM_SIZE means all of it. Translated code over the
+// written bytes is dropped (cpu/recompiler.cpp); a page holding none costs
+// one test. (The debugger's watchpoints compare the watched bytes instead,
+// at no cost to a run without them.)
+inline uint8_t code_pages[RAM_SIZE >> 12];  // 4 KiB pages of RAM holding translated code
+void code_written(uint32_t offset, uint32_t bytes);
 inline void ram_written(uint32_t offset, uint32_t bytes) {
-  (void)offset;
-  (void)bytes;
+  if (bytes > 4 || code_pages[(offset & (RAM_SIZE - 1)) >> 12]) [[unlikely]]
+    code_written(offset, bytes);
 }
 
 // ---- CPU -------------------------------------------------------------------

@@ -117,6 +117,8 @@ static const char usage[] =
     "  --symbols=FILE     the program's ELF file, for the crash report (default: name.elf beside name.exe)\n"
     "  --gdb[=PORT]       wait for GDB on 127.0.0.1:PORT (default 2345; 0: any free port, said on\n"
     "                     standard error) before the program's first instruction\n"
+    "  --cpu=NAME         run the program's code on the interpreter (default) or the recompiler,\n"
+    "                     which translates it to host code (the same machine, faster)\n"
     "  --no-wait-skip     run every iteration of loops that only wait (skipped by default: the\n"
     "                     same machine, faster)\n"
     "  --help, -h         print this text\n"
@@ -181,7 +183,9 @@ static void long_options(int argc, char **argv) {
       frames_left = count_of(a, v);
     else if ((v = value_of(a, "--fps")))
       frame_rate = static_cast<int>(count_of(a, v));
-    else if (!strcmp(a, "--no-wait-skip"))
+    else if ((v = value_of(a, "--cpu"))) {
+      if (!select_cpu(v)) bad_option(a, "expected interpreter or recompiler");
+    } else if (!strcmp(a, "--no-wait-skip"))
       wait_skip = false;
     else if (!strcmp(a, "--gdb"))
       gdb_port = GDB_DEFAULT_PORT;
