@@ -120,6 +120,9 @@ extern const cpu_backend recompiler;   // translated blocks (cpu/recompiler.cpp)
 // Forgets every translated block (cpu_reset).
 void recompiler_reset();
 
+// Blocks the recompiler has translated since the last reset.
+uint32_t recompiler_blocks();
+
 // Every backend this build has, the interpreter first; nullptr ends the list.
 extern const cpu_backend *const cpu_backends[];
 

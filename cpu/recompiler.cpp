@@ -50,6 +50,7 @@ uint8_t *cache;  // CACHE_SIZE bytes, never writable and executable at once
 size_t cache_used;
 bool unusable;  // no code memory, or the globals out of reach: interpret
 
+uint32_t translated;        // blocks since the last reset
 bool dropped;               // a block was dropped since the running one was entered
 std::exception_ptr thrown;  // what a call out of translated code threw, rethrown outside it
 uint8_t taken;              // the block's branch is taken (while its delay slot runs)
@@ -659,6 +660,7 @@ Block *translate(uint32_t pc) {
   }
   mprotect(reinterpret_cast<void *>(page), span, PROT_READ | PROT_EXEC);
   cache_used += (size + 15) & ~size_t{15};
+  translated++;
   Block *b = &blocks[nblocks++];
   b->pc = pc;
   b->len = len;
@@ -735,8 +737,11 @@ void code_written(uint32_t offset, uint32_t bytes) {
   }
 }
 
+uint32_t recompiler_blocks() { return translated; }
+
 void recompiler_reset() {
   if (cache) flush();
+  translated = 0;
   dropped = false;
   thrown = nullptr;
 }
@@ -747,6 +752,7 @@ const cpu_backend recompiler = {"recompiler", recompile};
 
 void code_written(uint32_t, uint32_t) {}
 void recompiler_reset() {}
+uint32_t recompiler_blocks() { return 0; }
 static void interpret_all(int32_t n) { interpreter.run(n); }
 const cpu_backend recompiler = {"recompiler", interpret_all};
 

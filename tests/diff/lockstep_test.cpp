@@ -291,10 +291,13 @@ TEST_P(Programs, SameMachineAsTheInterpreter) {
     p.more();
     pc0 = p.origin;
   };
-  for (uint64_t seed = 1; seed <= 4; seed++) EXPECT_EQ(lockstep(setup, seed, p.total), "") << "chunks of seed " << seed;
+  for (uint64_t seed = 1; seed <= 4; seed++)
+    EXPECT_EQ(lockstep(setup, seed, p.total), "") << "chunks of seed " << seed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lockstep, Programs, ::testing::ValuesIn(programs),
-                         [](const ::testing::TestParamInfo<Program> &i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<Program> &i) {
+                           return std::string(i.param.name);
+                         });
 
 }  // namespace
