@@ -15,6 +15,7 @@
 //   (ram_written, code_written), and the running block is left after it.
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -36,8 +37,9 @@ constexpr size_t BLOCK_CODE_MAX = 32u << 10;       // host code one block may ta
 constexpr uint32_t BLOCKS_MAX = CACHE_SIZE / 256;  // blocks until the next flush
 
 struct Block {
-  uint32_t pc, len;  // the guest code: len instructions from pc
-  void (*code)();
+  uint32_t pc, len;            // the guest code: len instructions from pc
+  void (*code)(uint32_t end);  // runs it, and the blocks it leads to while nstp stays within end
+  const void *body;            // where a block that leads here jumps: after code's prologue
 };
 
 Block blocks[BLOCKS_MAX];
@@ -140,7 +142,8 @@ struct Emitter : Xbyak::CodeGenerator {
   };
   Stub stubs[BLOCK_MAX];
   uint32_t nstubs = 0;
-  Xbyak::Label exit;
+  Xbyak::Label exit, body;
+  uint32_t len = 0;  // the block's instructions
 
   Emitter(size_t max, void *where) : CodeGenerator(max, where) { setDefaultJmpNEAR(true); }
 
@@ -528,22 +531,54 @@ struct Emitter : Xbyak::CodeGenerator {
   }
 
   // The taken jump's end, after its delay slot: next is the slot's successor.
+  // The end of the block, on to target (1: the one in edx), pc0 and nstp
+  // written: straight into target's block when it is translated and the
+  // budget (end, in r13d) has room for it, else back to recompile().
+  void chain(uint32_t target) {
+    if (target != 1 && (!in_ram(target) || (target & 3))) {
+      jmp(exit);
+      return;
+    }
+    if (target != 1) {
+      mov(rcx, qword[rbx + off(&block_at[(target & (RAM_SIZE - 1)) >> 2])]);
+    } else {
+      mov(ecx, edx);
+      and_(ecx, (RAM_SIZE - 1) & ~3u);
+      mov(rcx, qword[rbx + rcx * 2 + off(block_at)]);
+    }
+    test(rcx, rcx);
+    jz(exit);
+    if (target != 1)
+      cmp(dword[rcx + offsetof(Block, pc)], target);
+    else
+      cmp(dword[rcx + offsetof(Block, pc)], edx);
+    jne(exit);
+    lea(eax, ptr[r12 + static_cast<int32_t>(len)]);
+    mov(edx, r13d);
+    sub(edx, eax);
+    cmp(edx, dword[rcx + offsetof(Block, len)]);
+    jl(exit);
+    mov(r12d, eax);
+    jmp(qword[rcx + offsetof(Block, body)]);
+  }
+
+  // The taken jump's end, after its delay slot: next is the slot's successor.
   void take(uint32_t target, uint32_t next) {
     if (target != 1 && !firmware_entry(target)) {
       mov(g32(&saute), 0);
       mov(g32(&pc0), target);
-      jmp(exit);
+      chain(target);
       return;
     }
     Xbyak::Label entry;
     if (target == 1) {  // at run time: 0xa0, 0xb0, 0xc0 (and 0xd0) asked of delay_slot_step
-      mov(eax, g32(&nb));
-      lea(ecx, ptr[rax - 0xa0]);
+      mov(edx, g32(&nb));
+      lea(ecx, ptr[rdx - 0xa0]);
       test(ecx, ~0x30u);
       jz(entry);
       mov(g32(&saute), 0);
-      mov(g32(&pc0), eax);
-      jmp(exit);
+      mov(g32(&pc0), edx);
+      chain(1);
     }
     L(entry);
     mov(edi, next);
@@ -551,12 +586,15 @@ struct Emitter : Xbyak::CodeGenerator {
     jmp(exit);
   }
 
-  void block(const uint32_t *words, uint32_t pc, uint32_t len, bool ends_in_jump) {
+  void block(const uint32_t *words, uint32_t pc, uint32_t n, bool ends_in_jump) {
+    len = n;
     push(rbx);
     push(r12);
-    sub(rsp, 8);
+    push(r13);  // and the return address: the stack stays aligned for calls
     mov(rbx, reinterpret_cast<uintptr_t>(gpr));
     mov(r12d, g32(&nstp));
+    mov(r13d, edi);
+    L(this->body);
     uint32_t body = ends_in_jump ? len - 2 : len;
     for (uint32_t i = 0; i < body; i++) instruction(words[i], pc + 4 * i, i, false, false);
     uint32_t target = 0;
@@ -580,8 +618,9 @@ struct Emitter : Xbyak::CodeGenerator {
       L(not_taken);
     }
     mov(g32(&pc0), next);
+    chain(next);
     L(exit);
-    add(rsp, 8);
+    pop(r13);
     pop(r12);
     pop(rbx);
     ret();
@@ -652,11 +691,13 @@ Block *translate(uint32_t pc) {
   size_t span = (reinterpret_cast<uintptr_t>(at) + BLOCK_CODE_MAX - page + 4095) & ~size_t{4095};
   if (mprotect(reinterpret_cast<void *>(page), span, PROT_READ | PROT_WRITE)) return nullptr;
   size_t size;
+  const void *body;
   {
     Emitter e(BLOCK_CODE_MAX, at);
     e.block(words, pc, len, ends_in_jump);
     e.ready();
     size = e.getSize();
+    body = e.body.getAddress();
   }
   mprotect(reinterpret_cast<void *>(page), span, PROT_READ | PROT_EXEC);
   cache_used += (size + 15) & ~size_t{15};
@@ -664,7 +705,8 @@ Block *translate(uint32_t pc) {
   Block *b = &blocks[nblocks++];
   b->pc = pc;
   b->len = len;
-  b->code = reinterpret_cast<void (*)()>(at);
+  b->code = reinterpret_cast<void (*)(uint32_t)>(at);
+  b->body = body;
   block_at[first] = b;
   if (first < touched_lo) touched_lo = first;
   if (first + 1 > touched_hi) touched_hi = first + 1;
@@ -713,7 +755,7 @@ void recompile(int32_t n) {
       return;
     }
     dropped = false;
-    b->code();
+    b->code(end);
     if (thrown) [[unlikely]] {
       std::exception_ptr e = thrown;
       thrown = nullptr;
