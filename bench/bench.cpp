@@ -162,7 +162,8 @@ int main(int argc, char **argv) {
   benchmark::Shutdown();
 
   // the reporter writes to std::cout
-  std::cout << "\nprogram  instr/run   Tixa MIPS  Unicorn MIPS  Tixa/Unicorn  Recompiler MIPS  Recompiler/Tixa\n";
+  std::cout
+      << "\nprogram  instr/run   Tixa MIPS  Unicorn MIPS  Tixa/Unicorn  Recompiler MIPS  Recompiler/Tixa\n";
   for (const Program *p : {&mixed, &tiny}) {
     double t = reporter.of(std::string("Tixa/") + p->name),
            u = reporter.of(std::string("Unicorn/") + p->name),

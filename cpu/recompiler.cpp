@@ -46,6 +46,7 @@ Block blocks[BLOCKS_MAX];
 uint32_t nblocks;
 Block *block_at[RAM_WORDS];           // by RAM word of the first instruction; the pc tells mirrors apart
 uint64_t code_words[RAM_WORDS / 64];  // RAM words some block was translated from
+uint8_t code_pages[RAM_SIZE >> 12];   // 4 KiB pages of RAM with a word of code_words set
 uint32_t touched_lo = RAM_WORDS, touched_hi;  // the range of block_at in use
 
 uint8_t *cache;  // CACHE_SIZE bytes, never writable and executable at once
@@ -641,6 +642,7 @@ void flush() {
   touched_lo = RAM_WORDS;
   touched_hi = 0;
   memset(code_pages, 0, sizeof code_pages);
+  code_translated = false;
   memset(code_words, 0, sizeof code_words);
   nblocks = 0;
   cache_used = 0;
@@ -714,6 +716,7 @@ Block *translate(uint32_t pc) {
     code_words[k / 64] |= uint64_t{1} << (k % 64);
     code_pages[k >> 10] = 1;
   }
+  code_translated = true;
   return b;
 }
 
@@ -767,7 +770,7 @@ void recompile(int32_t n) {
 }  // namespace
 
 void code_written(uint32_t offset, uint32_t bytes) {
-  if (bytes == 0 || touched_lo >= touched_hi) return;
+  if (bytes == 0) return;
   if (bytes >= RAM_SIZE) {
     flush();
     return;

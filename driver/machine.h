@@ -43,13 +43,13 @@ constexpr uint32_t ROM_SIZE = 0x80000;
 // else that writes guest RAM (DMA, the ordering-table clear, the pad buffer,
 // the vblank counter, the loaders). offset is a RAM byte offset and wraps
 // within RAM; bytes >= RAM_SIZE means all of it. Translated code over the
-// written bytes is dropped (cpu/recompiler.cpp); a page holding none costs
-// one test. (The debugger's watchpoints compare the watched bytes instead,
-// at no cost to a run without them.)
-inline uint8_t code_pages[RAM_SIZE >> 12];  // 4 KiB pages of RAM holding translated code
+// written bytes is dropped (cpu/recompiler.cpp, code_written); until there
+// is any, this costs one test. (The debugger's watchpoints compare the
+// watched bytes instead, at no cost to a run without them.)
+inline bool code_translated;  // some RAM holds translated code
 void code_written(uint32_t offset, uint32_t bytes);
 inline void ram_written(uint32_t offset, uint32_t bytes) {
-  if (bytes > 4 || code_pages[(offset & (RAM_SIZE - 1)) >> 12]) [[unlikely]]
+  if (code_translated) [[unlikely]]
     code_written(offset, bytes);
 }
 
