@@ -475,9 +475,14 @@ struct Emitter : Xbyak::CodeGenerator {
     uint32_t op = op_of(w), rs = rs_of(w), rt = rt_of(w);
     uint32_t branch = pc + 4 + (simm_of(w) << 2);
     if (op == 0x00) {  // JR JALR: rd written before rs is read
-      if ((w & 0x3f) == 0x09 && rd_of(w)) mov(reg(rd_of(w)), pc + 8);
-      get(eax, rs);
-      mov(g32(&nb), eax);
+      bool link = (w & 0x3f) == 0x09;
+      if (link && rd_of(w)) mov(reg(rd_of(w)), pc + 8);
+      if (link && rd_of(w) == rs) {  // even r0: it holds the link until the instruction's end
+        mov(g32(&nb), pc + 8);
+      } else {
+        get(eax, rs);
+        mov(g32(&nb), eax);
+      }
       *target = 1;
       return false;
     }

@@ -225,8 +225,8 @@ const Program programs[] = {
        wm_32(0x8001000c, DATA);      // lw ra, 4(s0) in the delay slot of jr ra: ra is the loaded word
        wm_32(0x8001000c, DATA + 4);  // back after the jal's delay slot
      }},
-    {"jalr_with_rd_equal_to_rs_and_links",
-     {lui(T0, hi16(BASE + 0x20)), ori(T0, T0, lo16(BASE + 0x20)), jalr(T0, T0), addiu(A0, A0, 1), NOP,
+    {"jalr_with_rd_equal_to_rs_and_links",  // jalr r0, r0 too: r0 holds the link while it runs
+     {jalr(ZERO, ZERO), addiu(A3, A3, 1), lui(T0, hi16(BASE + 0x20)), ori(T0, T0, lo16(BASE + 0x28)), jalr(T0, T0), addiu(A0, A0, 1), NOP,
       NOP, NOP, NOP, addiu(A1, A1, 1), bltzal(ZERO, 5), addiu(A2, RA, 0), bgezal(ZERO, 2), NOP, NOP,
       j(BASE), addiu(A3, RA, 0)},
      300},
