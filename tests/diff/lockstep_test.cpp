@@ -15,6 +15,7 @@
 #include "cpu/memio.h"
 #include "driver/init.h"
 #include "driver/machine.h"
+#include "driver/quit.h"
 #include "gte/gte.h"
 #include "peripherals/pad.h"
 #include "tests/diff/generator.h"
@@ -299,5 +300,43 @@ INSTANTIATE_TEST_SUITE_P(Lockstep, Programs, ::testing::ValuesIn(programs),
                          [](const ::testing::TestParamInfo<Program> &i) {
                            return std::string(i.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// Traces and an attached debugger see every instruction on the interpreter:
+// the recompiler translates nothing then, and the machine is the same.
+void no_fault(fault) {}
+
+TEST(Lockstep, TracesAndTheDebuggerRunOnTheInterpreter) {
+  const Program &p = programs[0];
+  auto setup = [&p] {
+    put_code(p.origin, p.code);
+    pc0 = p.origin;
+  };
+  struct Case {
+    const char *what;
+    uint32_t trace;
+    void (*hook)(fault);
+  };
+  for (const Case &c : {Case{"a trace bit", DBG_GTE, nullptr}, Case{"a debugger", 0, no_fault}}) {
+    std::vector<int32_t> sizes = chunks(1, p.total);
+    auto with = [&c, &setup] {
+      setup();
+      debug_flag = c.trace;
+      fault_hook = c.hook;
+    };
+    std::vector<Snapshot> want = run(interpreter, with, sizes);
+    std::vector<Snapshot> got = run(recompiler, with, sizes);
+    uint32_t blocks = recompiler_blocks();
+    debug_flag = 0;
+    fault_hook = nullptr;
+    EXPECT_EQ(blocks, 0u) << "with " << c.what;
+    EXPECT_EQ(differences(want.back(), got.back()), "") << "with " << c.what;
+  }
+  run(recompiler, setup, chunks(1, p.total));
+  EXPECT_GT(recompiler_blocks(), 0u) << "without either";
+}
 
 }  // namespace
