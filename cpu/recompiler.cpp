@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr uint32_t BLOCK_MAX = 64;                 // instructions in a block
-constexpr uint32_t RAM_WORDS = RAM_SIZE / 4;       //
+constexpr uint32_t BLOCK_MAX = 64;  // instructions in a block
+constexpr uint32_t RAM_WORDS = RAM_SIZE / 4;
 constexpr size_t CACHE_SIZE = 32u << 20;           // host code, flushed whole when full
 constexpr size_t BLOCK_CODE_MAX = 32u << 10;       // host code one block may take
 constexpr uint32_t BLOCKS_MAX = CACHE_SIZE / 256;  // blocks until the next flush
@@ -659,7 +659,8 @@ bool cache_ready() {
   unusable = !reachable(RAM, RAM_SIZE) || !reachable(code_pages, sizeof code_pages) ||
              !reachable(&taken, 1) || !reachable(ram_top, sizeof ram_top) || !reachable(&nstp, 4) ||
              !reachable(&pad_buf, 4) || !reachable(&cacamode, 4) || !reachable(&V_Count, 4) ||
-             !reachable(&saute, 4);
+             !reachable(&saute, 4) || !reachable(block_at, sizeof block_at) || !reachable(&oc, 4) ||
+             !reachable(&nb, 4) || !reachable(&HI, 4) || !reachable(&LO, 4) || !reachable(cp0, sizeof cp0);
   if (!unusable) {
     void *p = mmap(nullptr, CACHE_SIZE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
