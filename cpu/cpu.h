@@ -123,6 +123,9 @@ void recompiler_reset();
 // Blocks the recompiler has translated since the last reset.
 uint32_t recompiler_blocks();
 
+// Translated blocks kept at once: the next one flushes them all first.
+constexpr uint32_t RECOMPILER_BLOCKS_MAX = 16384;
+
 // Every backend this build has, the interpreter first; nullptr ends the list.
 extern const cpu_backend *const cpu_backends[];
 

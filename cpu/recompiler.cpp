@@ -32,9 +32,9 @@ namespace {
 
 constexpr uint32_t BLOCK_MAX = 64;  // instructions in a block
 constexpr uint32_t RAM_WORDS = RAM_SIZE / 4;
-constexpr size_t CACHE_SIZE = 32u << 20;           // host code, flushed whole when full
-constexpr size_t BLOCK_CODE_MAX = 32u << 10;       // host code one block may take
-constexpr uint32_t BLOCKS_MAX = CACHE_SIZE / 256;  // blocks until the next flush
+constexpr size_t CACHE_SIZE = 32u << 20;      // host code, flushed whole when full
+constexpr size_t BLOCK_CODE_MAX = 32u << 10;  // host code one block may take
+constexpr uint32_t BLOCKS_MAX = RECOMPILER_BLOCKS_MAX;
 
 struct Block {
   uint32_t pc, len;            // the guest code: len instructions from pc

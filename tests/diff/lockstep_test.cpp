@@ -283,6 +283,20 @@ const Program programs[] = {
 
 void PrintTo(const Program &p, std::ostream *os) { *os << p.name; }
 
+// More blocks than the recompiler keeps: pairs of a branch to the next pair
+// and its delay slot, each a block, and round again; the cache is flushed
+// whole on the way.
+TEST(Lockstep, MoreBlocksThanTheCacheKeeps) {
+  constexpr uint32_t PAIRS = RECOMPILER_BLOCKS_MAX + 100;
+  auto setup = [] {
+    for (uint32_t k = 0; k < PAIRS; k++) put_code(BASE + 8 * k, {bgez(ZERO, 1), addiu(V0, V0, 1)});
+    put_code(BASE + 8 * PAIRS, {j(BASE), addiu(V1, V1, 1)});
+    pc0 = BASE;
+  };
+  EXPECT_EQ(lockstep(setup, 1, 2 * PAIRS + 2 * 300), "");
+  EXPECT_GT(recompiler_blocks(), RECOMPILER_BLOCKS_MAX);
+}
+
 class Programs : public ::testing::TestWithParam<Program> {};
 
 TEST_P(Programs, SameMachineAsTheInterpreter) {

@@ -3,6 +3,7 @@
 // VRAM) hashed after the same frames is the same, and translated code ran.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -77,6 +78,7 @@ TEST_P(Demos, SameMachineOnTheRecompiler) {
     EXPECT_EQ(got[i], want[i]) << "after " << GetParam().frames[i] << " frames; repro: tixa --cpu=recompiler "
                                << GetParam().exe << " against --cpu=interpreter";
   EXPECT_GT(recompiler_blocks(), 0u) << "no block was translated";
+  printf("%s: %u blocks translated\n", GetParam().name, recompiler_blocks());
 }
 
 INSTANTIATE_TEST_SUITE_P(Recompiler, Demos, ::testing::ValuesIn(demos),
