@@ -262,6 +262,12 @@ const Program programs[] = {
       sb(T0, 0x1801, S1), addiu(A0, A0, 0x10), addiu(A1, A1, 1), j(BASE), NOP},
      300,
      [] { put_code(0x80, {addiu(V0, V0, 1), mfc0(K0, 14), jr(K0), NOP}); }},
+    {"interpreted_instructions_in_delay_slots",  // of a branch not taken, a jal, a branch taken, a jr
+     {lui(S1, 0x1f80), addiu(T0, ZERO, 1), bne(ZERO, ZERO, 2), sb(T0, 0x1801, S1), lui(S0, hi16(DATA)),
+      jal(BASE + 0x40), lwl(A2, 0x45, S0), beq(ZERO, ZERO, 3), syscall_(), NOP, NOP, j(BASE), addiu(A0, A0, 1),
+      NOP, NOP, NOP, jr(RA), mtc0(ZERO, 12)},
+     300,
+     [] { put_code(0x80, {mfc0(K0, 14), addiu(K0, K0, 4), jr(K0), addiu(V0, V0, 1)}); }},
     {"syscall_cop0_isolation_and_gte",
      loop(4, {syscall_(), addiu(A0, A0, 1), mtc0(T0, 12), lui(S0, hi16(DATA)), sw(A0, 0x40, S0),
               mtc0(ZERO, 12), sw(A0, 0x44, S0), mtc2(A0, 9), mfc2(A1, 9), lwc2(10, 0x44, S0),
