@@ -143,8 +143,8 @@ struct Emitter : Xbyak::CodeGenerator {
   };
   Stub stubs[BLOCK_MAX];
   uint32_t nstubs = 0;
-  Xbyak::Label exit, body;
-  uint32_t len = 0;  // the block's instructions
+  Xbyak::Label exit, leave, body;
+  uint32_t len = 0, last = 0;  // the block's instructions, and its last word
 
   Emitter(size_t max, void *where) : CodeGenerator(max, where) { setDefaultJmpNEAR(true); }
 
@@ -537,42 +537,53 @@ struct Emitter : Xbyak::CodeGenerator {
   }
 
   // The taken jump's end, after its delay slot: next is the slot's successor.
-  // The end of the block, on to target (1: the one in edx), pc0 and nstp
-  // written: straight into target's block when it is translated and the
-  // budget (end, in r13d) has room for it, else back to recompile().
+  // The end of the block, on to target (1: the one in edx): straight into
+  // target's block when it is translated and the budget (end, in r13d) has
+  // room for it, else back to recompile() with pc0, nstp and oc written.
   void chain(uint32_t target) {
-    if (target != 1 && (!in_ram(target) || (target & 3))) {
-      jmp(exit);
-      return;
+    Xbyak::Label fail;
+    if (target == 1 || (in_ram(target) && !(target & 3))) {
+      if (target != 1) {
+        mov(rcx, qword[rbx + off(&block_at[(target & (RAM_SIZE - 1)) >> 2])]);
+      } else {
+        mov(ecx, edx);
+        and_(ecx, (RAM_SIZE - 1) & ~3u);
+        mov(rcx, qword[rbx + rcx * 2 + off(block_at)]);
+      }
+      test(rcx, rcx);
+      jz(fail);
+      if (target != 1)
+        cmp(dword[rcx + offsetof(Block, pc)], target);
+      else
+        cmp(dword[rcx + offsetof(Block, pc)], edx);
+      jne(fail);
+      lea(eax, ptr[r12 + static_cast<int32_t>(len)]);
+      mov(esi, r13d);
+      sub(esi, eax);
+      cmp(esi, dword[rcx + offsetof(Block, len)]);
+      jl(fail);
+      mov(r12d, eax);
+      jmp(qword[rcx + offsetof(Block, body)]);
     }
-    if (target != 1) {
-      mov(rcx, qword[rbx + off(&block_at[(target & (RAM_SIZE - 1)) >> 2])]);
-    } else {
-      mov(ecx, edx);
-      and_(ecx, (RAM_SIZE - 1) & ~3u);
-      mov(rcx, qword[rbx + rcx * 2 + off(block_at)]);
-    }
-    test(rcx, rcx);
-    jz(exit);
+    L(fail);
     if (target != 1)
-      cmp(dword[rcx + offsetof(Block, pc)], target);
+      mov(g32(&pc0), target);
     else
-      cmp(dword[rcx + offsetof(Block, pc)], edx);
-    jne(exit);
+      mov(g32(&pc0), edx);
+    jmp(leave);
+  }
+
+  // The block's count and last word, as the interpreter leaves them.
+  void counted() {
+    mov(g32(&oc), last);
     lea(eax, ptr[r12 + static_cast<int32_t>(len)]);
-    mov(edx, r13d);
-    sub(edx, eax);
-    cmp(edx, dword[rcx + offsetof(Block, len)]);
-    jl(exit);
-    mov(r12d, eax);
-    jmp(qword[rcx + offsetof(Block, body)]);
+    mov(g32(&nstp), eax);
   }
 
   // The taken jump's end, after its delay slot: next is the slot's successor.
   void take(uint32_t target, uint32_t next) {
     if (target != 1 && !firmware_entry(target)) {
       mov(g32(&saute), 0);
-      mov(g32(&pc0), target);
       chain(target);
       return;
     }
@@ -583,10 +594,10 @@ struct Emitter : Xbyak::CodeGenerator {
       test(ecx, ~0x30u);
       jz(entry);
       mov(g32(&saute), 0);
-      mov(g32(&pc0), edx);
       chain(1);
     }
     L(entry);
+    counted();
     mov(edi, next);
     call_fn(reinterpret_cast<const void *>(call_jump));
     jmp(exit);
@@ -610,9 +621,7 @@ struct Emitter : Xbyak::CodeGenerator {
       conditional = jump(words[body], b, &target);
       instruction(words[body + 1], b + 4, body + 1, true, conditional);
     }
-    mov(g32(&oc), words[len - 1]);
-    lea(eax, ptr[r12 + static_cast<int32_t>(len)]);
-    mov(g32(&nstp), eax);
+    last = words[len - 1];
     uint32_t next = pc + 4 * len;
     if (ends_in_jump) {
       Xbyak::Label not_taken;
@@ -623,8 +632,9 @@ struct Emitter : Xbyak::CodeGenerator {
       take(target, next);
       L(not_taken);
     }
-    mov(g32(&pc0), next);
     chain(next);
+    L(leave);
+    counted();
     L(exit);
     pop(r13);
     pop(r12);
