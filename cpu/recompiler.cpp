@@ -764,7 +764,7 @@ void recompile(int32_t n) {
       continue;
     }
     Block *b = block_at[(pc0 & (RAM_SIZE - 1)) >> 2];
-    if (!b || b->pc != pc0) b = translate(pc0);
+    if (!b || b->pc != pc0) b = left > 1 ? translate(pc0) : nullptr;  // one instruction: no block fits
     if (!b) {
       interpreter.run(1);
       continue;

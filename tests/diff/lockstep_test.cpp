@@ -293,7 +293,7 @@ void PrintTo(const Program &p, std::ostream *os) { *os << p.name; }
 // and its delay slot, each a block, and round again; the cache is flushed
 // whole on the way.
 TEST(Lockstep, MoreBlocksThanTheCacheKeeps) {
-  constexpr uint32_t PAIRS = RECOMPILER_BLOCKS_MAX + 100;
+  constexpr uint32_t PAIRS = RECOMPILER_BLOCKS_MAX + 2000;
   auto setup = [] {
     for (uint32_t k = 0; k < PAIRS; k++) put_code(BASE + 8 * k, {bgez(ZERO, 1), addiu(V0, V0, 1)});
     put_code(BASE + 8 * PAIRS, {j(BASE), addiu(V1, V1, 1)});
