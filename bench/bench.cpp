@@ -1,5 +1,5 @@
-// Guest instructions per second: Tixa's interpreter and Unicorn's MIPS32 model
-// on the same guest code (workload.S) in one process.
+// Guest instructions per second: Tixa's interpreter, its recompiler and
+// Unicorn's MIPS32 model on the same guest code (workload.S) in one process.
 //
 // The instruction count of each program is taken once from Tixa's nstp while
 // stepping to the program's end address; both engines are then checked to
@@ -95,11 +95,15 @@ bool prepare(Program &p) {
   return same;
 }
 
-void BM_Tixa(benchmark::State &state, const Program *p) {
+// On the interpreter ("Tixa/...") or the recompiler ("Recompiler/...").
+void BM_Tixa(benchmark::State &state, const Program *p, const cpu_backend *backend) {
+  const cpu_backend *saved = cpu;
+  cpu = backend;
   for (auto _ : state) {
     tixa_start(*p);
     run_instructions(static_cast<int32_t>(p->count));
   }
+  cpu = saved;
   if (pc0 != p->end) state.SkipWithError("Tixa did not end at the program's end address");
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * p->count);
 }
@@ -132,11 +136,21 @@ int main(int argc, char **argv) {
   }
   if (!prepare(mixed) || !prepare(tiny)) return 1;
 
-  benchmark::RegisterBenchmark("Tixa/mixed", BM_Tixa, &mixed)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+  benchmark::RegisterBenchmark("Tixa/mixed", BM_Tixa, &mixed, &interpreter)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.5);
+  benchmark::RegisterBenchmark("Recompiler/mixed", BM_Tixa, &mixed, &recompiler)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.5);
   benchmark::RegisterBenchmark("Unicorn/mixed", BM_Unicorn, &mixed)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(0.5);
-  benchmark::RegisterBenchmark("Tixa/tiny", BM_Tixa, &tiny)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+  benchmark::RegisterBenchmark("Tixa/tiny", BM_Tixa, &tiny, &interpreter)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.5);
+  benchmark::RegisterBenchmark("Recompiler/tiny", BM_Tixa, &tiny, &recompiler)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(0.5);
   benchmark::RegisterBenchmark("Unicorn/tiny", BM_Unicorn, &tiny)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(0.5);
@@ -148,14 +162,16 @@ int main(int argc, char **argv) {
   benchmark::Shutdown();
 
   // the reporter writes to std::cout
-  std::cout << "\nprogram  instr/run   Tixa MIPS  Unicorn MIPS  Tixa/Unicorn\n";
+  std::cout
+      << "\nprogram  instr/run   Tixa MIPS  Unicorn MIPS  Tixa/Unicorn  Recompiler MIPS  Recompiler/Tixa\n";
   for (const Program *p : {&mixed, &tiny}) {
     double t = reporter.of(std::string("Tixa/") + p->name),
-           u = reporter.of(std::string("Unicorn/") + p->name);
+           u = reporter.of(std::string("Unicorn/") + p->name),
+           r = reporter.of(std::string("Recompiler/") + p->name);
     if (t == 0 || u == 0) continue;
-    char line[128];
-    snprintf(line, sizeof line, "%-7s %10u %11.1f %13.1f %13.2f\n", p->name, p->count, t / 1e6, u / 1e6,
-             t / u);
+    char line[160];
+    snprintf(line, sizeof line, "%-7s %10u %11.1f %13.1f %13.2f %16.1f %16.2f\n", p->name, p->count, t / 1e6,
+             u / 1e6, t / u, r / 1e6, r / t);
     std::cout << line;
   }
   uc_close(uc);

@@ -121,6 +121,16 @@ struct cpu_backend {
 };
 
 extern const cpu_backend interpreter;  // the reference
+extern const cpu_backend recompiler;   // translated blocks (cpu/recompiler.cpp), the interpreter for the rest
+
+// Forgets every translated block (cpu_reset).
+void recompiler_reset();
+
+// Blocks the recompiler has translated since the last reset.
+uint32_t recompiler_blocks();
+
+// Translated blocks kept at once: the next one flushes them all first.
+constexpr uint32_t RECOMPILER_BLOCKS_MAX = 16384;
 
 // Every backend this build has, the interpreter first; nullptr ends the list.
 extern const cpu_backend *const cpu_backends[];

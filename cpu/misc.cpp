@@ -6,7 +6,7 @@
 #include "driver/quit.h"
 #include "driver/state.h"
 
-const cpu_backend *const cpu_backends[] = {&interpreter, nullptr};
+const cpu_backend *const cpu_backends[] = {&interpreter, &recompiler, nullptr};
 
 bool select_cpu(const char *name) {
   for (const cpu_backend *const *b = cpu_backends; *b; b++)
@@ -24,6 +24,7 @@ void cpu_reset() {
   na = nb = nc = npc = 0;
   nstp = 0;
   wait_loop_reset();
+  recompiler_reset();
 }
 
 // A firmware that never gets to its shell runs on: say so once, after this long.

@@ -42,12 +42,16 @@ constexpr uint32_t ROM_SIZE = 0x80000;
 // Every write into RAM passes here once written: CPU stores and everything
 // else that writes guest RAM (DMA, the ordering-table clear, the pad buffer,
 // the vblank counter, the loaders). offset is a RAM byte offset and wraps
-// within RAM; bytes >= RAM_SIZE means all of it. Nothing hangs off it yet:
-// translated code will. (The debugger's watchpoints compare the watched
-// bytes instead, at no cost to a run without them.)
+// within RAM; bytes >= RAM_SIZE means all of it. Translated code over the
+// written bytes is dropped (cpu/recompiler.cpp, code_written); until there
+// is any, this costs one test. (Translated stores skip it on the pages that
+// hold no translated code, where it would do nothing.) (The debugger's watchpoints compare the
+// watched bytes instead, at no cost to a run without them.)
+inline bool code_translated;  // some RAM holds translated code
+void code_written(uint32_t offset, uint32_t bytes);
 inline void ram_written(uint32_t offset, uint32_t bytes) {
-  (void)offset;
-  (void)bytes;
+  if (code_translated) [[unlikely]]
+    code_written(offset, bytes);
 }
 
 // ---- CPU -------------------------------------------------------------------

@@ -126,6 +126,8 @@ static const char usage[] =
     "                     standard error) before the program's first instruction\n"
     "  --keys=FILE        the pad's keys and controller buttons from FILE (default:\n"
     "                     $XDG_CONFIG_HOME/tixa/keys.conf, or ~/.config/tixa/keys.conf)\n"
+    "  --cpu=NAME         run the program's code on the interpreter (default) or the recompiler,\n"
+    "                     which translates it to host code (the same machine, faster)\n"
     "  --no-wait-skip     run every iteration of loops that only wait (skipped by default: the\n"
     "                     same machine, faster)\n"
     "  --help, -h         print this text\n"
@@ -198,7 +200,9 @@ static void long_options(int argc, char **argv) {
       frames_left = count_of(a, v);
     else if ((v = value_of(a, "--fps")))
       frame_rate = static_cast<int>(count_of(a, v));
-    else if (!strcmp(a, "--no-wait-skip"))
+    else if ((v = value_of(a, "--cpu"))) {
+      if (!select_cpu(v)) bad_option(a, "expected interpreter or recompiler");
+    } else if (!strcmp(a, "--no-wait-skip"))
       wait_skip = false;
     else if (!strcmp(a, "--gdb"))
       gdb_port = GDB_DEFAULT_PORT;

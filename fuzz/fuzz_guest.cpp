@@ -1,11 +1,12 @@
 // Any guest program: the bytes become registers and memory, and the real
-// interpreter runs them for 20000 instructions in four frames, so that every
+// interpreter (or the recompiler) runs them for 20000 instructions in four frames, so that every
 // instruction, register-page access, GTE command, GP0/GP1 word and DMA start
 // can be reached. There is no display; GL draws into VRAM.
 //
 // Input, little-endian words first:
 //   0      bits 0-7 the trace mask; bit 8 -n, bit 9 -b, bit 10 -p; bit 11:
-//          our firmware in ROM and RAM as its boot run left it (else both 0)
+//          our firmware in ROM and RAM as its boot run left it (else both 0);
+//          bit 12: on the recompiler
 //   1      pc0
 //   2      where the program goes: its RAM offset, or its ROM offset when
 //          above 0xafffffff (where the fetch reads ROM)
@@ -68,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   notextures = (flags >> 8) & 1;
   anti_alias = (flags >> 9) & 1;
   force_pal = (flags >> 10) & 1;
+  cpu = flags & 0x1000 ? &recompiler : &interpreter;
   until_quit([] { run_frames(FRAMES, FRAME_INSTRUCTIONS); });
+  cpu = &interpreter;
   fuzz_check();
   return 0;
 }

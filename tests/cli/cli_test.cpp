@@ -630,6 +630,26 @@ const Case options[] = {
      2,
      "# Tixa # --gdb=x: expected a number from 0 up (see --help)\n",
      ""},
+    // --cpu names a backend; the program runs the same on each
+    {"cpu_recompiler", {"bios", "hello.exe"}, {"--cpu=recompiler", "hello.exe"}, 0, HELLO, ""},
+    {"cpu_interpreter",
+     {"bios", "vblank5.exe"},
+     {"--cpu=interpreter", "-v", "5", "vblank5.exe"},
+     0,
+     vblank(5),
+     ""},
+    {"cpu_recompiler_frames",
+     {"bios", "vblank5.exe"},
+     {"-v", "5", "--cpu=recompiler", "vblank5.exe"},
+     0,
+     vblank(5),
+     ""},
+    {"cpu_unknown",
+     {"bios", "hello.exe"},
+     {"--cpu=jit", "hello.exe"},
+     2,
+     "# Tixa # --cpu=jit: expected interpreter or recompiler (see --help)\n",
+     ""},
 };
 INSTANTIATE_TEST_SUITE_P(Options, Cli, ::testing::ValuesIn(options), case_name);
 

@@ -117,6 +117,8 @@ constexpr uint32_t swr(uint32_t rt, uint32_t off, uint32_t base) { return itype(
 
 // coprocessors 0 and 2: rt is the CPU register, rd the coprocessor's
 constexpr uint32_t mfc0(uint32_t rt, uint32_t rd) { return cop(OP_COP0, COP_MF, rt, rd); }
+constexpr uint32_t mtc0(uint32_t rt, uint32_t rd) { return cop(OP_COP0, COP_MT, rt, rd); }
+constexpr uint32_t syscall_() { return rtype(F_SYSCALL, 0, 0, 0); }
 constexpr uint32_t mfc2(uint32_t rt, uint32_t rd) { return cop(OP_COP2, COP_MF, rt, rd); }
 constexpr uint32_t cfc2(uint32_t rt, uint32_t rd) { return cop(OP_COP2, COP_CF, rt, rd); }
 constexpr uint32_t mtc2(uint32_t rt, uint32_t rd) { return cop(OP_COP2, COP_MT, rt, rd); }

@@ -1,0 +1,820 @@
+// R3000A to x86-64 translator: the backend "recompiler". A block is the code
+// from one pc in RAM to the delay slot of the first branch or jump (at most
+// BLOCK_MAX instructions), translated once into host code that keeps the
+// guest's registers in gpr and calls the interpreter for everything but the
+// ALU operations, the branches and the loads and stores of plain RAM.
+//
+// The rules are those of cpu.h, kept exactly:
+// - a block runs only when nothing is pending, r0 is 0 and the slice has
+//   room for all of it; anything else is interpreted;
+// - nstp and pc0 are written before each call out of translated code, and
+//   the instruction called for runs through opcode(), the interpreter's own;
+// - a taken jump sets nb and saute as delay_slot_step does, and a target
+//   that may be a firmware entry goes through delay_slot_step itself;
+// - a store into RAM that holds translated code drops the blocks over it
+//   (ram_written, code_written), and the running block is left after it.
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "cpu/cpu.h"
+#include "cpu/memio.h"
+#include "driver/quit.h"
+
+#if defined(__x86_64__)
+
+#include <xbyak/xbyak.h>
+
+namespace {
+
+constexpr uint32_t BLOCK_MAX = 64;  // instructions in a block
+constexpr uint32_t RAM_WORDS = RAM_SIZE / 4;
+constexpr size_t CACHE_SIZE = 32u << 20;      // host code, flushed whole when full
+constexpr size_t BLOCK_CODE_MAX = 32u << 10;  // host code one block may take
+constexpr uint32_t BLOCKS_MAX = RECOMPILER_BLOCKS_MAX;
+
+struct Block {
+  uint32_t pc, len;            // the guest code: len instructions from pc
+  void (*code)(uint32_t end);  // runs it, and the blocks it leads to while nstp stays within end
+  const void *body;            // where a block that leads here jumps: after code's prologue
+};
+
+Block blocks[BLOCKS_MAX];
+uint32_t nblocks;
+Block *block_at[RAM_WORDS];           // by RAM word of the first instruction; the pc tells mirrors apart
+uint64_t code_words[RAM_WORDS / 64];  // RAM words some block was translated from
+uint8_t code_pages[RAM_SIZE >> 12];   // 4 KiB pages of RAM with a word of code_words set
+uint32_t touched_lo = RAM_WORDS, touched_hi;  // the range of block_at in use
+
+uint8_t *cache;  // CACHE_SIZE bytes, never writable and executable at once
+size_t cache_used;
+bool unusable;  // no code memory, or the globals out of reach: interpret
+
+uint32_t translated;        // blocks since the last reset
+bool dropped;               // a block was dropped since the running one was entered
+std::exception_ptr thrown;  // what a call out of translated code threw, rethrown outside it
+uint8_t taken;              // the block's branch is taken (while its delay slot runs)
+uint8_t ram_top[256];       // 1 for the top bytes of RAM's windows: 0x00, 0x80, 0xa0
+
+// ---- calls out of translated code ----------------------------------------------------------
+
+// The instruction w at pc0 (nstp: those before it), by the interpreter.
+// True when the block is to be left: the instruction moved the pc (an
+// exception, the CD-ROM stub's pseudo-interrupt), code was dropped, or it threw.
+bool call_opcode(uint32_t w, uint32_t next) {
+  oc = w;
+  try {
+    opcode(w);
+  } catch (...) {
+    thrown = std::current_exception();
+    return true;
+  }
+  return pc0 != next || dropped;
+}
+
+// The delay slot w at pc0, by the interpreter, with its jump (to nb) taken
+// or not: opcode() ends it as the interpreter ends any delay slot.
+void call_slot(uint32_t w, uint32_t is_taken) {
+  nc = is_taken;
+  oc = w;
+  try {
+    opcode(w);
+  } catch (...) {
+    thrown = std::current_exception();
+  }
+}
+
+// A taken jump to nb that may be a firmware entry, after its delay slot:
+// next is the delay slot's successor, nstp counts the slot.
+void call_jump(uint32_t next) {
+  nc = 1;
+  try {
+    pc0 = delay_slot_step(next, [] { return nstp; });
+  } catch (...) {
+    thrown = std::current_exception();
+  }
+}
+
+// ---- decoding -------------------------------------------------------------------------------
+
+uint32_t op_of(uint32_t w) { return w >> 26; }
+uint32_t rs_of(uint32_t w) { return (w >> 21) & 31; }
+uint32_t rt_of(uint32_t w) { return (w >> 16) & 31; }
+uint32_t rd_of(uint32_t w) { return (w >> 11) & 31; }
+uint32_t sa_of(uint32_t w) { return (w >> 6) & 31; }
+uint32_t simm_of(uint32_t w) { return static_cast<uint32_t>(static_cast<int16_t>(w)); }
+
+// Whether w is a branch or jump (with a delay slot).
+bool is_jump(uint32_t w) {
+  switch (op_of(w)) {
+    case 0x00: return (w & 0x3f) == 0x08 || (w & 0x3f) == 0x09;  // JR JALR
+    case 0x01: return (rt_of(w) & ~0x11u) == 0;                  // BLTZ BGEZ BLTZAL BGEZAL
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x07: return true;
+    default: return false;
+  }
+}
+
+// ---- the emitter ----------------------------------------------------------------------------
+
+using namespace Xbyak::util;
+
+// Offset of a global from gpr, which rbx holds in translated code.
+int32_t off(const void *p) {
+  return static_cast<int32_t>(reinterpret_cast<const uint8_t *>(p) - reinterpret_cast<const uint8_t *>(gpr));
+}
+bool reachable(const void *p, size_t size) {
+  auto d = reinterpret_cast<const uint8_t *>(p) - reinterpret_cast<const uint8_t *>(gpr);
+  return d > INT32_MIN / 2 && d + static_cast<ptrdiff_t>(size) < INT32_MAX / 2;
+}
+
+struct Emitter : Xbyak::CodeGenerator {
+  struct Stub {  // the out-of-line call for an instruction whose fast path failed
+    Xbyak::Label at, back;
+    uint32_t w, pc, i;
+    bool slot;
+  };
+  Stub stubs[BLOCK_MAX];
+  uint32_t nstubs = 0;
+  Xbyak::Label exit, leave, body;
+  uint32_t len = 0, last = 0;  // the block's instructions, and its last word
+
+  Emitter(size_t max, void *where) : CodeGenerator(max, where) { setDefaultJmpNEAR(true); }
+
+  Xbyak::Address g32(const void *p) { return dword[rbx + off(p)]; }
+  Xbyak::Address g8(const void *p) { return byte[rbx + off(p)]; }
+  Xbyak::Address reg(uint32_t r) { return dword[rbx + 4 * static_cast<int32_t>(r)]; }
+
+  void get(const Xbyak::Reg32 &d, uint32_t r) {
+    if (r == 0)
+      xor_(d, d);
+    else
+      mov(d, reg(r));
+  }
+  void put(uint32_t r, const Xbyak::Reg32 &s) {
+    if (r) mov(reg(r), s);
+  }
+  void call_fn(const void *f) {
+    mov(rax, reinterpret_cast<uintptr_t>(f));
+    call(rax);
+  }
+  // pc0 and nstp as the interpreter has them while instruction i at pc runs.
+  void at_instruction(uint32_t pc, uint32_t i) {
+    mov(g32(&pc0), pc);
+    lea(eax, ptr[r12 + static_cast<int32_t>(i)]);
+    mov(g32(&nstp), eax);
+  }
+  // The instruction at pc by the interpreter: inline, or as a stub's body.
+  void interpreted(uint32_t w, uint32_t pc, uint32_t i, bool slot, bool conditional) {
+    at_instruction(pc, i);
+    mov(edi, w);
+    if (slot) {
+      if (conditional)
+        movzx(esi, g8(&taken));
+      else
+        mov(esi, 1);
+      call_fn(reinterpret_cast<const void *>(call_slot));
+      jmp(exit);
+    } else {
+      mov(esi, pc + 4);
+      call_fn(reinterpret_cast<const void *>(call_opcode));
+      test(al, al);
+      jnz(exit);
+    }
+  }
+  Xbyak::Label &slow(uint32_t w, uint32_t pc, uint32_t i, bool slot) {
+    Stub &s = stubs[nstubs++];
+    s.w = w;
+    s.pc = pc;
+    s.i = i;
+    s.slot = slot;
+    return s.at;
+  }
+
+  // eax = the effective address rs + simm; the fast path leaves for the stub
+  // unless it is in RAM; then eax = its RAM offset, aligned to size.
+  void ram_address(uint32_t w, uint32_t size, Xbyak::Label &to_stub) {
+    get(eax, rs_of(w));
+    if (simm_of(w)) add(eax, static_cast<int32_t>(simm_of(w)));
+    mov(ecx, eax);
+    shr(ecx, 24);
+    cmp(byte[rbx + rcx + off(ram_top)], 0);
+    je(to_stub);
+    and_(eax, (RAM_SIZE - 1) & ~(size - 1));
+  }
+
+  // LB LH LW LBU LHU: plain RAM inline; the pad buffer's word (and, under the
+  // CD-ROM flag, the vblank counter's) through the interpreter.
+  void load(uint32_t w, uint32_t pc, uint32_t i, bool slot) {
+    uint32_t op = op_of(w), size = op == 0x23 ? 4 : (op & 1) ? 2 : 1;
+    bool hooked = op >= 0x23;  // LW LBU LHU
+    Xbyak::Label &to_stub = slow(w, pc, i, slot);
+    ram_address(w, size, to_stub);
+    if (hooked) {  // the pad buffer: its aligned word and the next, whatever pad_buf's alignment
+      mov(ecx, eax);
+      mov(edx, g32(&pad_buf));
+      and_(edx, ~3u);
+      sub(ecx, edx);
+      cmp(ecx, 8);
+      jb(to_stub);
+    }
+    if (op == 0x23) {  // the vblank counter, advanced by its reads under the CD-ROM flag
+      Xbyak::Label plain;
+      cmp(g32(&cacamode), 1);
+      jne(plain);
+      mov(edx, g32(&V_Count));
+      shl(edx, 2);
+      cmp(eax, edx);
+      je(to_stub);
+      L(plain);
+    }
+    switch (op) {
+      case 0x20: movsx(eax, byte[rbx + rax + off(RAM)]); break;
+      case 0x21: movsx(eax, word[rbx + rax + off(RAM)]); break;
+      case 0x23: mov(eax, dword[rbx + rax + off(RAM)]); break;
+      case 0x24: movzx(eax, byte[rbx + rax + off(RAM)]); break;
+      case 0x25: movzx(eax, word[rbx + rax + off(RAM)]); break;
+    }
+    put(rt_of(w), eax);
+    L(stubs[nstubs - 1].back);
+  }
+
+  // SB SH SW: plain RAM inline when the cache is not isolated and the page
+  // holds no translated code.
+  void store(uint32_t w, uint32_t pc, uint32_t i, bool slot) {
+    uint32_t op = op_of(w), size = op == 0x2b ? 4 : op == 0x29 ? 2 : 1;
+    Xbyak::Label &to_stub = slow(w, pc, i, slot);
+    ram_address(w, size, to_stub);
+    test(g32(&cp0[12]), 0x10000);
+    jnz(to_stub);
+    mov(ecx, eax);
+    shr(ecx, 12);
+    cmp(byte[rbx + rcx + off(code_pages)], 0);
+    jne(to_stub);
+    get(edx, rt_of(w));
+    switch (size) {
+      case 4: mov(dword[rbx + rax + off(RAM)], edx); break;
+      case 2: mov(word[rbx + rax + off(RAM)], dx); break;
+      default: mov(byte[rbx + rax + off(RAM)], dl); break;
+    }
+    L(stubs[nstubs - 1].back);
+  }
+
+  // One instruction that is not a jump; false when it must be interpreted.
+  bool inline_op(uint32_t w, uint32_t pc, uint32_t i, bool slot) {
+    uint32_t rs = rs_of(w), rt = rt_of(w), rd = rd_of(w), sa = sa_of(w);
+    auto uimm = static_cast<int32_t>(w & 0xffff);
+    auto simm = static_cast<int32_t>(simm_of(w));
+    switch (op_of(w)) {
+      case 0x00:
+        switch (w & 0x3f) {
+          case 0x00:
+            if (rd) {
+              get(eax, rt);
+              shl(eax, sa);
+              put(rd, eax);
+            }
+            return true;  // SLL, NOP
+          case 0x02:
+            if (rd) {
+              get(eax, rt);
+              shr(eax, sa);
+              put(rd, eax);
+            }
+            return true;  // SRL
+          case 0x03:
+            if (rd) {
+              get(eax, rt);
+              sar(eax, sa);
+              put(rd, eax);
+            }
+            return true;  // SRA
+          case 0x04:
+          case 0x06:
+          case 0x07:  // SLLV SRLV SRAV: x86 takes the count mod 32 too
+            if (!rd) return true;
+            get(eax, rt);
+            get(ecx, rs);
+            if ((w & 0x3f) == 0x04)
+              shl(eax, cl);
+            else if ((w & 0x3f) == 0x06)
+              shr(eax, cl);
+            else
+              sar(eax, cl);
+            put(rd, eax);
+            return true;
+          case 0x10:
+            if (rd) {
+              mov(eax, g32(&HI));
+              put(rd, eax);
+            }
+            return true;  // MFHI
+          case 0x11:
+            get(eax, rs);
+            mov(g32(&HI), eax);
+            return true;  // MTHI
+          case 0x12:
+            if (rd) {
+              mov(eax, g32(&LO));
+              put(rd, eax);
+            }
+            return true;  // MFLO
+          case 0x13:
+            get(eax, rs);
+            mov(g32(&LO), eax);
+            return true;  // MTLO
+          case 0x18:
+          case 0x19:  // MULT MULTU
+            get(eax, rs);
+            get(ecx, rt);
+            if ((w & 0x3f) == 0x18)
+              imul(ecx);
+            else
+              mul(ecx);
+            mov(g32(&LO), eax);
+            mov(g32(&HI), edx);
+            return true;
+          case 0x1a:
+          case 0x1b: {  // DIV DIVU: a zero divisor and -2^31 / -1 by the interpreter
+            Xbyak::Label &to_stub = slow(w, pc, i, slot);
+            get(eax, rs);
+            get(ecx, rt);
+            test(ecx, ecx);
+            jz(to_stub);
+            if ((w & 0x3f) == 0x1a) {
+              Xbyak::Label fine;
+              cmp(ecx, -1);
+              jne(fine);
+              cmp(eax, 0x80000000);
+              je(to_stub);
+              L(fine);
+              cdq();
+              idiv(ecx);
+            } else {
+              xor_(edx, edx);
+              div(ecx);
+            }
+            mov(g32(&LO), eax);
+            mov(g32(&HI), edx);
+            L(stubs[nstubs - 1].back);
+            return true;
+          }
+          case 0x20:
+          case 0x21:
+          case 0x22:
+          case 0x23:
+          case 0x24:
+          case 0x25:
+          case 0x26:
+          case 0x27: {
+            if (!rd) return true;
+            get(eax, rs);
+            get(ecx, rt);
+            switch (w & 0x3f) {
+              case 0x20:
+              case 0x21: add(eax, ecx); break;  // ADD ADDU: no trap
+              case 0x22:
+              case 0x23: sub(eax, ecx); break;  // SUB SUBU
+              case 0x24: and_(eax, ecx); break;
+              case 0x25: or_(eax, ecx); break;
+              case 0x26: xor_(eax, ecx); break;
+              case 0x27:
+                or_(eax, ecx);
+                not_(eax);
+                break;  // NOR
+            }
+            put(rd, eax);
+            return true;
+          }
+          case 0x2a:
+          case 0x2b:  // SLT SLTU
+            if (!rd) return true;
+            get(ecx, rs);
+            get(edx, rt);
+            xor_(eax, eax);
+            cmp(ecx, edx);
+            if ((w & 0x3f) == 0x2a)
+              setl(al);
+            else
+              setb(al);
+            put(rd, eax);
+            return true;
+          default: return false;  // SYSCALL BREAK, the invalid ones
+        }
+      case 0x08:
+      case 0x09:
+        if (rt) {
+          get(eax, rs);
+          if (simm) add(eax, simm);
+          put(rt, eax);
+        }
+        return true;  // ADDI ADDIU
+      case 0x0a:
+      case 0x0b:  // SLTI SLTIU
+        if (!rt) return true;
+        get(ecx, rs);
+        xor_(eax, eax);
+        cmp(ecx, simm);
+        if (op_of(w) == 0x0a)
+          setl(al);
+        else
+          setb(al);
+        put(rt, eax);
+        return true;
+      case 0x0c:
+        if (rt) {
+          get(eax, rs);
+          and_(eax, uimm);
+          put(rt, eax);
+        }
+        return true;  // ANDI
+      case 0x0d:
+        if (rt) {
+          get(eax, rs);
+          if (uimm) or_(eax, uimm);
+          put(rt, eax);
+        }
+        return true;  // ORI
+      case 0x0e:
+        if (rt) {
+          get(eax, rs);
+          if (uimm) xor_(eax, uimm);
+          put(rt, eax);
+        }
+        return true;  // XORI
+      case 0x0f:
+        if (rt) mov(reg(rt), static_cast<uint32_t>(uimm) << 16);
+        return true;  // LUI
+      case 0x20:
+      case 0x21:
+      case 0x23:
+      case 0x24:
+      case 0x25: load(w, pc, i, slot); return true;
+      case 0x28:
+      case 0x29:
+      case 0x2b: store(w, pc, i, slot); return true;
+      default: return false;  // COP0-2, LWL LWR SWL SWR, LWC2 SWC2, the invalid ones
+    }
+  }
+
+  void instruction(uint32_t w, uint32_t pc, uint32_t i, bool slot, bool conditional) {
+    if (!inline_op(w, pc, i, slot)) interpreted(w, pc, i, slot, conditional);
+  }
+
+  // The branch or jump w at pc (instruction i): links, records its target in
+  // nb when taken; returns whether it is conditional; *target is its
+  // constant target, or 1 for a register jump.
+  bool jump(uint32_t w, uint32_t pc, uint32_t *target) {
+    uint32_t op = op_of(w), rs = rs_of(w), rt = rt_of(w);
+    uint32_t branch = pc + 4 + (simm_of(w) << 2);
+    if (op == 0x00) {  // JR JALR: rd written before rs is read
+      bool link = (w & 0x3f) == 0x09;
+      if (link && rd_of(w)) mov(reg(rd_of(w)), pc + 8);
+      if (link && rd_of(w) == rs) {  // even r0: it holds the link until the instruction's end
+        mov(g32(&nb), pc + 8);
+      } else {
+        get(eax, rs);
+        mov(g32(&nb), eax);
+      }
+      *target = 1;
+      return false;
+    }
+    if (op == 0x02 || op == 0x03) {  // J JAL
+      if (op == 0x03) mov(reg(31), pc + 8);
+      *target = ((pc + 4) & 0xf0000000) | ((w << 2) & 0x0fffffff);
+      mov(g32(&nb), *target);
+      return false;
+    }
+    *target = branch;
+    if (op == 0x01 && (rt & 0x10)) mov(reg(31), pc + 8);  // BLTZAL BGEZAL: link always, then read rs
+    get(eax, rs);
+    if (op == 0x04 || op == 0x05) {
+      if (rt)
+        cmp(eax, reg(rt));
+      else
+        test(eax, eax);
+    } else {
+      test(eax, eax);
+    }
+    Xbyak::Label no;
+    switch (op) {
+      case 0x04:
+        sete(g8(&taken));
+        jne(no);
+        break;  // BEQ
+      case 0x05:
+        setne(g8(&taken));
+        je(no);
+        break;  // BNE
+      case 0x06:
+        setle(g8(&taken));
+        jg(no);
+        break;  // BLEZ
+      case 0x07:
+        setg(g8(&taken));
+        jle(no);
+        break;  // BGTZ
+      default:
+        if (rt & 1) {
+          setge(g8(&taken));
+          jl(no);
+        }  // BGEZ BGEZAL
+        else {
+          setl(g8(&taken));
+          jge(no);
+        }  // BLTZ BLTZAL
+    }
+    mov(g32(&nb), branch);
+    L(no);
+    return true;
+  }
+
+  // The taken jump's end, after its delay slot: next is the slot's successor.
+  // The end of the block, on to target (1: the one in edx): straight into
+  // target's block when it is translated and the budget (end, in r13d) has
+  // room for it, else back to recompile() with pc0, nstp and oc written.
+  void chain(uint32_t target) {
+    Xbyak::Label fail;
+    if (target == 1 || (in_ram(target) && !(target & 3))) {
+      if (target != 1) {
+        mov(rcx, qword[rbx + off(&block_at[(target & (RAM_SIZE - 1)) >> 2])]);
+      } else {
+        mov(ecx, edx);
+        and_(ecx, (RAM_SIZE - 1) & ~3u);
+        mov(rcx, qword[rbx + rcx * 2 + off(block_at)]);
+      }
+      test(rcx, rcx);
+      jz(fail);
+      if (target != 1)
+        cmp(dword[rcx + offsetof(Block, pc)], target);
+      else
+        cmp(dword[rcx + offsetof(Block, pc)], edx);
+      jne(fail);
+      lea(eax, ptr[r12 + static_cast<int32_t>(len)]);
+      mov(esi, r13d);
+      sub(esi, eax);
+      cmp(esi, dword[rcx + offsetof(Block, len)]);
+      jl(fail);
+      mov(r12d, eax);
+      jmp(qword[rcx + offsetof(Block, body)]);
+    }
+    L(fail);
+    if (target != 1)
+      mov(g32(&pc0), target);
+    else
+      mov(g32(&pc0), edx);
+    jmp(leave);
+  }
+
+  // The block's count and last word, as the interpreter leaves them.
+  void counted() {
+    mov(g32(&oc), last);
+    lea(eax, ptr[r12 + static_cast<int32_t>(len)]);
+    mov(g32(&nstp), eax);
+  }
+
+  // The taken jump's end, after its delay slot: next is the slot's successor.
+  void take(uint32_t target, uint32_t next) {
+    if (target != 1 && !firmware_entry(target)) {
+      mov(g32(&saute), 0);
+      chain(target);
+      return;
+    }
+    Xbyak::Label entry;
+    if (target == 1) {  // at run time: 0xa0, 0xb0, 0xc0 (and 0xd0) asked of delay_slot_step
+      mov(edx, g32(&nb));
+      lea(ecx, ptr[rdx - 0xa0]);
+      test(ecx, ~0x30u);
+      jz(entry);
+      mov(g32(&saute), 0);
+      chain(1);
+    }
+    L(entry);
+    counted();
+    mov(edi, next);
+    call_fn(reinterpret_cast<const void *>(call_jump));
+    jmp(exit);
+  }
+
+  void block(const uint32_t *words, uint32_t pc, uint32_t n, bool ends_in_jump) {
+    len = n;
+    push(rbx);
+    push(r12);
+    push(r13);  // and the return address: the stack stays aligned for calls
+    mov(rbx, reinterpret_cast<uintptr_t>(gpr));
+    mov(r12d, g32(&nstp));
+    mov(r13d, edi);
+    L(this->body);
+    uint32_t body = ends_in_jump ? len - 2 : len;
+    for (uint32_t i = 0; i < body; i++) instruction(words[i], pc + 4 * i, i, false, false);
+    uint32_t target = 0;
+    bool conditional = false;
+    if (ends_in_jump) {
+      uint32_t b = pc + 4 * body;
+      conditional = jump(words[body], b, &target);
+      instruction(words[body + 1], b + 4, body + 1, true, conditional);
+    }
+    last = words[len - 1];
+    uint32_t next = pc + 4 * len;
+    if (ends_in_jump) {
+      Xbyak::Label not_taken;
+      if (conditional) {
+        cmp(g8(&taken), 0);
+        je(not_taken);
+      }
+      take(target, next);
+      L(not_taken);
+    }
+    chain(next);
+    L(leave);
+    counted();
+    L(exit);
+    pop(r13);
+    pop(r12);
+    pop(rbx);
+    ret();
+    for (uint32_t k = 0; k < nstubs; k++) {
+      Stub &s = stubs[k];
+      L(s.at);
+      interpreted(s.w, s.pc, s.i, s.slot, conditional);
+      jmp(s.back);
+    }
+  }
+};
+
+// ---- the cache ------------------------------------------------------------------------------
+
+void flush() {
+  if (touched_lo < touched_hi)
+    memset(block_at + touched_lo, 0, (touched_hi - touched_lo) * sizeof block_at[0]);
+  touched_lo = RAM_WORDS;
+  touched_hi = 0;
+  memset(code_pages, 0, sizeof code_pages);
+  code_translated = false;
+  memset(code_words, 0, sizeof code_words);
+  nblocks = 0;
+  cache_used = 0;
+  dropped = true;
+}
+
+bool cache_ready() {
+  if (cache || unusable) return !unusable;
+  unusable = !reachable(RAM, RAM_SIZE) || !reachable(code_pages, sizeof code_pages) ||
+             !reachable(&taken, 1) || !reachable(ram_top, sizeof ram_top) || !reachable(&nstp, 4) ||
+             !reachable(&pad_buf, 4) || !reachable(&cacamode, 4) || !reachable(&V_Count, 4) ||
+             !reachable(&saute, 4) || !reachable(block_at, sizeof block_at) || !reachable(&oc, 4) ||
+             !reachable(&nb, 4) || !reachable(&HI, 4) || !reachable(&LO, 4) || !reachable(cp0, sizeof cp0);
+  if (!unusable) {
+    void *p = mmap(nullptr, CACHE_SIZE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+      unusable = true;
+    else
+      cache = static_cast<uint8_t *>(p);
+  }
+  if (unusable) note("the recompiler cannot run here; the interpreter runs instead");
+  ram_top[0x00] = ram_top[0x80] = ram_top[0xa0] = 1;
+  return !unusable;
+}
+
+// Translates the block at pc (in RAM, aligned); nullptr when its first
+// instruction is to be interpreted (a branch with a jump in its delay slot).
+Block *translate(uint32_t pc) {
+  if (!cache_ready()) return nullptr;
+  uint32_t words[BLOCK_MAX];
+  uint32_t len = 0, first = (pc & (RAM_SIZE - 1)) >> 2;
+  bool ends_in_jump = false;
+  while (len < BLOCK_MAX && first + len < RAM_WORDS) {  // within one mirror of RAM
+    uint32_t w = fetch(pc + 4 * len);
+    if (is_jump(w)) {
+      if (len + 2 > BLOCK_MAX || first + len + 1 >= RAM_WORDS || is_jump(fetch(pc + 4 * len + 4))) break;
+      words[len] = w;
+      words[len + 1] = fetch(pc + 4 * len + 4);
+      len += 2;
+      ends_in_jump = true;
+      break;
+    }
+    words[len++] = w;
+  }
+  if (len == 0) return nullptr;
+  if (nblocks == BLOCKS_MAX || CACHE_SIZE - cache_used < BLOCK_CODE_MAX) flush();
+  uint8_t *at = cache + cache_used;
+  auto page = reinterpret_cast<uintptr_t>(at) & ~uintptr_t{4095};
+  size_t span = (reinterpret_cast<uintptr_t>(at) + BLOCK_CODE_MAX - page + 4095) & ~size_t{4095};
+  if (mprotect(reinterpret_cast<void *>(page), span, PROT_READ | PROT_WRITE)) return nullptr;
+  size_t size;
+  const void *body;
+  {
+    Emitter e(BLOCK_CODE_MAX, at);
+    e.block(words, pc, len, ends_in_jump);
+    e.ready();
+    size = e.getSize();
+    body = e.body.getAddress();
+  }
+  mprotect(reinterpret_cast<void *>(page), span, PROT_READ | PROT_EXEC);
+  cache_used += (size + 15) & ~size_t{15};
+  translated++;
+  Block *b = &blocks[nblocks++];
+  b->pc = pc;
+  b->len = len;
+  b->code = reinterpret_cast<void (*)(uint32_t)>(at);
+  b->body = body;
+  block_at[first] = b;
+  if (first < touched_lo) touched_lo = first;
+  if (first + 1 > touched_hi) touched_hi = first + 1;
+  for (uint32_t k = first; k < first + len; k++) {
+    code_words[k / 64] |= uint64_t{1} << (k % 64);
+    code_pages[k >> 10] = 1;
+  }
+  code_translated = true;
+  return b;
+}
+
+// Drops the blocks translated from RAM word k.
+void drop_word(uint32_t k) {
+  uint32_t lo = k >= BLOCK_MAX - 1 ? k - (BLOCK_MAX - 1) : 0;
+  for (uint32_t s = lo; s <= k; s++) {
+    Block *b = block_at[s];
+    if (b && s + b->len > k) {
+      block_at[s] = nullptr;
+      dropped = true;
+    }
+  }
+  code_words[k / 64] &= ~(uint64_t{1} << (k % 64));
+}
+
+void recompile(int32_t n) {
+  // traces and the debugger see every instruction on the interpreter
+  if (debug_flag || fault_hook || !cache_ready()) {
+    interpreter.run(n);
+    return;
+  }
+  const uint32_t end = nstp + static_cast<uint32_t>(n);
+  for (;;) {
+    auto left = static_cast<int32_t>(end - nstp);
+    if (left <= 0) return;
+    if ((na | nc | gpr[0]) || !in_ram(pc0) || (pc0 & 3)) {
+      interpreter.run(in_ram(pc0) || left < 16 ? 1 : 16);  // a pending jump; the firmware's code in ROM
+      continue;
+    }
+    Block *b = block_at[(pc0 & (RAM_SIZE - 1)) >> 2];
+    if (!b || b->pc != pc0) b = left > 1 ? translate(pc0) : nullptr;  // one instruction: no block fits
+    if (!b) {
+      interpreter.run(1);
+      continue;
+    }
+    if (static_cast<int32_t>(b->len) > left) {
+      interpreter.run(left);
+      return;
+    }
+    dropped = false;
+    b->code(end);
+    if (thrown) [[unlikely]] {
+      std::exception_ptr e = thrown;
+      thrown = nullptr;
+      std::rethrow_exception(e);
+    }
+  }
+}
+
+}  // namespace
+
+void code_written(uint32_t offset, uint32_t bytes) {
+  if (bytes == 0) return;
+  if (bytes >= RAM_SIZE) {
+    flush();
+    return;
+  }
+  uint32_t k = (offset & (RAM_SIZE - 1)) >> 2, last = ((offset + bytes - 1) & (RAM_SIZE - 1)) >> 2;
+  for (;; k = (k + 1) & (RAM_WORDS - 1)) {
+    if (code_pages[k >> 10] && (code_words[k / 64] >> (k % 64) & 1)) drop_word(k);
+    if (k == last) break;
+  }
+}
+
+uint32_t recompiler_blocks() { return translated; }
+
+void recompiler_reset() {
+  if (cache) flush();
+  translated = 0;
+  dropped = false;
+  thrown = nullptr;
+}
+
+const cpu_backend recompiler = {"recompiler", recompile};
+
+#else  // no translator for this host: its code is interpreted
+
+void code_written(uint32_t, uint32_t) {}
+void recompiler_reset() {}
+uint32_t recompiler_blocks() { return 0; }
+static void interpret_all(int32_t n) { interpreter.run(n); }
+const cpu_backend recompiler = {"recompiler", interpret_all};
+
+#endif

@@ -1,0 +1,87 @@
+// The demos on the recompiler and on the interpreter: the whole machine (RAM,
+// the register page, the CPU with its delay-slot state and count, the GTE,
+// VRAM) hashed after the same frames is the same, and translated code ran.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "drawing/drawing.h"
+#include "drawing/vram.h"
+#include "driver/machine.h"
+#include "gte/gte.h"
+#include "tests/support/demo_run.h"
+
+namespace {
+
+uint64_t fnv(uint64_t h, const void *data, size_t n) {
+  const auto *p = static_cast<const uint8_t *>(data);
+  for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
+}
+
+uint64_t machine_hash() {
+  vram_cpu_read(0, 0, VRAM_W, VRAM_H);  // what GL drew, into glbuf
+  uint64_t h = 0xcbf29ce484222325ull;
+  h = fnv(h, RAM32, sizeof RAM32);
+  h = fnv(h, HRM32, sizeof HRM32);
+  h = fnv(h, gpr, sizeof gpr);
+  h = fnv(h, cp0, sizeof cp0);
+  h = fnv(h, gte_r1, sizeof gte_r1);
+  h = fnv(h, gte_r2, sizeof gte_r2);
+  for (uint32_t v : {HI, LO, pc0, oc, na, nb, nc, nstp, saute, cacamode}) h = fnv(h, &v, sizeof v);
+  return fnv(h, glbuf, sizeof glbuf);
+}
+
+struct Demo {
+  const char *name, *exe;
+  std::vector<int> frames;  // where the machine is hashed, ascending
+};
+
+const Demo demos[] = {
+    {"cube", CUBE_EXE, {37, 300}},
+    {"sprites", SPRITES_EXE, {37, 300}},
+    {"fractal", FRACTAL_EXE, {37, 300}},
+};
+
+void PrintTo(const Demo &d, std::ostream *os) { *os << d.name; }
+
+class Demos : public ::testing::TestWithParam<Demo> {
+ protected:
+  static void SetUpTestSuite() { initglstuff(); }
+  void TearDown() override { cpu = &interpreter; }
+
+  // The hashes at the demo's frame counts on the backend.
+  std::vector<uint64_t> run(const cpu_backend &backend) {
+    machine_reset();
+    EXPECT_TRUE(demo_start(OUR_FIRMWARE, GetParam().exe));
+    cpu = &backend;
+    std::vector<uint64_t> hashes;
+    int done = 0;
+    for (int f : GetParam().frames) {
+      demo_frames(f - done);
+      done = f;
+      hashes.push_back(machine_hash());
+    }
+    cpu = &interpreter;
+    return hashes;
+  }
+};
+
+TEST_P(Demos, SameMachineOnTheRecompiler) {
+  std::vector<uint64_t> want = run(interpreter);
+  std::vector<uint64_t> got = run(recompiler);
+  for (size_t i = 0; i < want.size(); i++)
+    EXPECT_EQ(got[i], want[i]) << "after " << GetParam().frames[i] << " frames; repro: tixa --cpu=recompiler "
+                               << GetParam().exe << " against --cpu=interpreter";
+  EXPECT_GT(recompiler_blocks(), 0u) << "no block was translated";
+  printf("%s: %u blocks translated\n", GetParam().name, recompiler_blocks());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recompiler, Demos, ::testing::ValuesIn(demos),
+                         [](const ::testing::TestParamInfo<Demo> &i) { return std::string(i.param.name); });
+
+}  // namespace
