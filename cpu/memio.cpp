@@ -205,4 +205,5 @@ void memory_state(StateIO &s) {
   s.array(RAM32, sizeof RAM32, "RAM");
   s.array(ROM32, sizeof ROM32, "ROM");
   s.array(PAR32, sizeof PAR32, "PAR");
+  if (s.loading()) ram_written(0, RAM_SIZE);  // all of RAM is new: nothing translated from it stands
 }

@@ -153,8 +153,14 @@ static void say(const char *text) {
 static void on_fault(int sig) {
   // async-signal-safe from here on: no stdio but the trylocked flush
   say("# Tixa # Fatal signal ");
-  say(sig == SIGSEGV ? "SIGSEGV" : sig == SIGBUS ? "SIGBUS" : sig == SIGILL ? "SIGILL" : "SIGFPE");
-  say(" in the host (out of memory in a library, or a fault of Tixa's): the run ends\n");
+  say(sig == SIGSEGV  ? "SIGSEGV"
+      : sig == SIGBUS ? "SIGBUS"
+      : sig == SIGILL ? "SIGILL"
+      : sig == SIGFPE ? "SIGFPE"
+                      : "SIGABRT");
+  say(sig == SIGABRT
+          ? " in the host (a library gave up, out of memory or at a fault of its own): the run ends\n"
+          : " in the host (out of memory in a library, or a fault of Tixa's): the run ends\n");
   host_exit();
 }
 #endif
@@ -172,6 +178,7 @@ void catch_host_failures() {
   sa.sa_handler = on_fault;
   sa.sa_flags = SA_ONSTACK | SA_RESETHAND;  // a second fault takes the default way out
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(sig, &sa, nullptr);
+  // SIGABRT too: the GL rasterizer's code generator aborts when it runs out of memory
+  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaction(sig, &sa, nullptr);
 #endif
 }

@@ -3,10 +3,13 @@
 # with status 0, and standard output that can no longer be written (a closed
 # pipe, a full disk) with status 7; either way through the normal end of the
 # run: what was printed before comes out (where it can), and the --vram
-# picture is written.
-# usage: signals.sh TIXA BIOS IDLE_EXE CHATTER_EXE
+# picture is written. A fault of the host (a signal such as SIGSEGV or
+# SIGABRT, here sent from outside) ends it with status 8 and a word on
+# standard error, what was printed before still coming out; not under the
+# sanitizers (HOST "no"), whose own handlers report those.
+# usage: signals.sh TIXA BIOS IDLE_EXE CHATTER_EXE HOST
 set -u
-tixa=$1 bios=$2 idle=$3 chatter=$4
+tixa=$1 bios=$2 idle=$3 chatter=$4 host=${5:-yes}
 top=$(mktemp -d "${TMPDIR:-/tmp}/tixa-signals.XXXXXX") || exit 2
 failed=0
 ticks=$(getconf CLK_TCK)
@@ -68,6 +71,10 @@ run() {
   if [[ " $* " == *" --vram=v.png "* ]] && [ ! -s "$dir/run/v.png" ]; then
     why="${why:+$why; }v.png was not written"
   fi
+  if [ "$status" = 8 ]; then
+    grep -q "^# Tixa # Fatal signal SIG$how in the host .*: the run ends\$" "$dir/stderr" ||
+      why="${why:+$why; }no word on standard error about the signal"
+  fi
   if [ "$how" = pipe ] || [ "$how" = full ]; then
     grep -q '^# Tixa # Standard output could not be written' "$dir/stderr" ||
       why="${why:+$why; }no word on standard error about the output"
@@ -108,6 +115,13 @@ idle=$(basename "$idle") chatter=$(basename "$chatter")
 run term_long_frame TERM 0 "$idle_lines" -v 2000000 "$idle"
 run int_long_frame INT 0 "$idle_lines$vram_line" -v 2000000 --vram=v.png "$idle"
 run hup_long_frame HUP 0 "$idle_lines$vram_line" -v 2000000 --vram=v.png "$idle"
+
+# A fault of the host ends the run at once, without the --vram picture.
+if [ "$host" = yes ]; then
+  ready_when=printed
+  run segv_host SEGV 8 "$boot_line"
+  run abrt_host ABRT 8 "$boot_line"
+fi
 
 # Standard output that can no longer be written ends the run.
 run closed_pipe pipe 7 - --vram=v.png "$chatter"

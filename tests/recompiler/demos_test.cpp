@@ -12,6 +12,7 @@
 #include "drawing/drawing.h"
 #include "drawing/vram.h"
 #include "driver/machine.h"
+#include "driver/state.h"
 #include "gte/gte.h"
 #include "tests/support/demo_run.h"
 
@@ -79,6 +80,34 @@ TEST_P(Demos, SameMachineOnTheRecompiler) {
                                << GetParam().exe << " against --cpu=interpreter";
   EXPECT_GT(recompiler_blocks(), 0u) << "no block was translated";
   printf("%s: %u blocks translated\n", GetParam().name, recompiler_blocks());
+}
+
+// A loaded state brings other code into RAM: what was translated from the
+// program that ran before must not run in its place. The two programs hold
+// different code at the same addresses.
+TEST(RecompilerStates, ALoadedStateDropsTranslatedCode) {
+  initglstuff();
+  constexpr int FRAMES = 3;
+  machine_reset();
+  ASSERT_TRUE(demo_start(OUR_FIRMWARE, STEP1_EXE));
+  demo_frames(FRAMES);
+  const std::vector<uint8_t> step1 = state_bytes();
+  std::string why;
+
+  machine_reset();
+  ASSERT_TRUE(state_from_bytes(step1.data(), step1.size(), why)) << why;
+  demo_frames(FRAMES);
+  const uint64_t want = machine_hash();
+
+  machine_reset();
+  ASSERT_TRUE(demo_start(OUR_FIRMWARE, STEP3_EXE));
+  cpu = &recompiler;
+  demo_frames(FRAMES);
+  ASSERT_GT(recompiler_blocks(), 0u) << "the other program's code was not translated";
+  ASSERT_TRUE(state_from_bytes(step1.data(), step1.size(), why)) << why;
+  demo_frames(FRAMES);
+  cpu = &interpreter;
+  EXPECT_EQ(machine_hash(), want) << "code translated before the load ran after it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Recompiler, Demos, ::testing::ValuesIn(demos),
