@@ -2,9 +2,15 @@
    transfers, selects the display origin (DX, DY) and the display mode MODE
    (then MODE2 when given), prints "shown" and runs until the emulator stops
    it. With EVERY_FRAME it keeps sending MODE again; with no MODE it never
-   sets a display mode. Built through a wrapper that defines these. */
+   sets a display mode. With FRAMES it sets up the pad (InitPad) and prints
+   "frame N pad WORD" once a frame, N counting from 1. Built through a wrapper that defines these. */
 #include <bios.h>
 #include <gpu.h>
+#ifdef FRAMES
+#include <pad.h>
+#include <vsync.h>
+static uint32_t buffers[2][9];
+#endif
 
 #include "pattern.h"
 
@@ -25,6 +31,15 @@ int main(void) {
   gp1(GP1_DISPLAY_MODE(MODE2));
 #endif
   printf("shown\n");
+#ifdef FRAMES
+  vsync_init();
+  InitPad(buffers[0], 0x22, buffers[1], 0x22);
+  StartPad();
+  for (unsigned n = 1;; n++) {
+    vsync_wait();
+    printf("frame %u pad %08x\n", n, pad_read(buffers[0]));
+  }
+#endif
   for (;;) {
 #if defined(EVERY_FRAME) && defined(MODE)
     gp1(GP1_DISPLAY_MODE(MODE));

@@ -5,6 +5,16 @@
 //                                     W x H area at VRAM (DX, DY)
 //   window_check png FILE DX DY W H   a --screenshot file shows that area
 //   window_check vram FILE            a --vram file holds the whole picture
+//   window_check scaled FILE VRAM DX DY W H PW PH X Y
+//                                     the window's image (xwd -id, depth 24) shows
+//                                     the W x H area at (DX, DY) of the --vram
+//                                     file VRAM by the nearest pixel at PW x PH
+//                                     from (X, Y), and black around it
+//   window_check resize WINDOW W H    resizes the window (XResizeWindow), as a
+//                                     user would through a window manager
+//   window_check geometry WINDOW      prints the window's X Y W H on the root
+//   window_check cover WINDOW         maps a window of this connection over it and
+//                                     takes it away: WINDOW is exposed
 //   window_check close WINDOW         asks the window to close (WM_DELETE_WINDOW)
 //   window_check destroy WINDOW       destroys the window from this connection
 //   window_check focus WINDOW         WINDOW has the keyboard focus
@@ -173,6 +183,44 @@ int check_png(const char *file, long dx, long dy, int w, int h) {
   return report(wrong, static_cast<long>(w) * h, file);
 }
 
+// ---- a scaled picture -------------------------------------------------------------
+
+int check_scaled(char **a) {
+  const char *file = a[0];
+  const long dx = atol(a[2]), dy = atol(a[3]);
+  const int w = atoi(a[4]), h = atoi(a[5]), pw = atoi(a[6]), ph = atoi(a[7]), ox = atoi(a[8]),
+            oy = atoi(a[9]);
+  const std::vector<uint8_t> vram = read_png(a[1], 1024, 512);
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (d.size() < sz_XWDheader) fail(std::string(file) + ": not an xwd file");
+  uint32_t hd[25];
+  for (int i = 0; i < 25; i++) hd[i] = be32(&d[4 * i]);
+  const uint32_t depth = hd[3], width = hd[4], height = hd[5], byte_order = hd[7], bpp = hd[11], bpl = hd[12];
+  const size_t pixels = hd[0] + static_cast<size_t>(hd[19]) * sz_XWDColor;
+  if (depth != 24 || bpp != 32 || byte_order != LSBFirst) fail("expected a depth 24 image of 32-bit pixels");
+  if (d.size() < pixels + static_cast<size_t>(bpl) * height) fail(std::string(file) + ": truncated");
+  int wrong = 0;
+  for (uint32_t y = 0; y < height; y++)
+    for (uint32_t x = 0; x < width; x++) {
+      const uint8_t *p = &d[pixels + y * bpl + x * 4];
+      const uint32_t got = p[0] | p[1] << 8 | p[2] << 16;
+      const long px = static_cast<long>(x) - ox, py = static_cast<long>(y) - oy;
+      uint32_t want = 0;  // the border
+      if (px >= 0 && px < pw && py >= 0 && py < ph) {
+        const long l = index_of(dx, dy, static_cast<int>(px * w / pw), static_cast<int>(py * h / ph));
+        if (l < 1024L * 512) {
+          const uint8_t *v = &vram[3 * static_cast<size_t>(l)];
+          want = static_cast<uint32_t>(v[0] << 16 | v[1] << 8 | v[2]);
+        }
+      }
+      if (got != want && wrong++ < 5)
+        printf("window pixel (%u, %u): expected %06x, got %06x (%s)\n", x, y, want, got,
+               px >= 0 && px < pw && py >= 0 && py < ph ? "picture" : "border");
+    }
+  return report(wrong, static_cast<long>(width) * height, "window image");
+}
+
 // ---- window manager --------------------------------------------------------------
 
 Display *open_display() {
@@ -202,6 +250,47 @@ int close_window(const char *id) {
 int destroy_window(const char *id) {
   Display *d = open_display();
   XDestroyWindow(d, window_of(id));
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
+int resize_window(const char *id, int w, int h) {
+  Display *d = open_display();
+  XResizeWindow(d, window_of(id), static_cast<unsigned>(w), static_cast<unsigned>(h));
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
+int geometry(const char *id) {
+  Display *d = open_display();
+  Window root, child;
+  int x, y;
+  unsigned w, h, bw, depth;
+  if (!XGetGeometry(d, window_of(id), &root, &x, &y, &w, &h, &bw, &depth))
+    fail(std::string("no window ") + id);
+  XTranslateCoordinates(d, window_of(id), root, 0, 0, &x, &y, &child);
+  printf("%d %d %u %u\n", x, y, w, h);
+  XCloseDisplay(d);
+  return 0;
+}
+
+int cover(const char *id) {
+  Display *d = open_display();
+  XWindowAttributes wa;
+  if (!XGetWindowAttributes(d, window_of(id), &wa)) fail(std::string("no window ") + id);
+  XSetWindowAttributes sa{};
+  sa.override_redirect = True;
+  sa.background_pixel = WhitePixel(d, DefaultScreen(d));
+  Window w =
+      XCreateWindow(d, wa.root, wa.x, wa.y, static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height),
+                    0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &sa);
+  XSelectInput(d, w, ExposureMask);
+  XMapRaised(d, w);
+  XEvent ev;
+  XWindowEvent(d, w, ExposureMask, &ev);
+  XDestroyWindow(d, w);
   XSync(d, False);
   XCloseDisplay(d);
   return 0;
@@ -320,6 +409,10 @@ int main(int argc, char **argv) {
     return cmd == "xwd" ? check_xwd(argv[2], dx, dy, w, h) : check_png(argv[2], dx, dy, w, h);
   }
   if (cmd == "vram" && argc == 3) return check_png(argv[2], 0, 0, 1024, 512);
+  if (cmd == "scaled" && argc == 12) return check_scaled(argv + 2);
+  if (cmd == "resize" && argc == 5) return resize_window(argv[2], atoi(argv[3]), atoi(argv[4]));
+  if (cmd == "geometry" && argc == 3) return geometry(argv[2]);
+  if (cmd == "cover" && argc == 3) return cover(argv[2]);
   if (cmd == "close" && argc == 3) return close_window(argv[2]);
   if (cmd == "destroy" && argc == 3) return destroy_window(argv[2]);
   if (cmd == "focus" && argc == 3) return has_focus(argv[2]);
@@ -327,7 +420,8 @@ int main(int argc, char **argv) {
   if (cmd == "hold" && argc == 4) return hold(argv[2], atoi(argv[3]));
   if (cmd == "flood" && argc == 4) return flood(argv[2], atol(argv[3]));
   fprintf(stderr,
-          "usage: window_check xwd|png FILE DX DY W H | vram FILE | close|destroy|focus WINDOW | key WINDOW "
+          "usage: window_check xwd|png FILE DX DY W H | vram FILE | scaled FILE VRAM DX DY W H PW PH X Y | "
+          "resize WINDOW W H | geometry WINDOW | close|destroy|focus WINDOW | key WINDOW "
           "press|release KEYSYM... | hold KEYSYM MS | flood WINDOW N\n");
   return 2;
 }

@@ -1,0 +1,113 @@
+// The window's hotkeys for the run. The window takes them (they never reach
+// the pad) and calls here; work that needs a whole frame waits for the
+// frame's end.
+#include "driver/hotkeys.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "drawing/screenshot.h"
+#include "drawing/window.h"
+#include "driver/quit.h"
+
+namespace {
+
+std::string shot_prefix = "tixa";
+bool paused;
+bool advance;      // one frame to run while paused
+bool shot_wanted;  // F12: written at the frame's end
+
+constexpr int PAUSE_WAIT_MS = 100;  // the longest a paused run sleeps between looks at a stop request
+
+void say(const char *text) {
+  fflush(stdout);
+  fprintf(stderr, "tixa: %s\n", text);
+}
+
+// The next free "<program>-NNNN.png", made with O_EXCL so that no file is
+// ever overwritten, written over the empty file just made.
+void take_screenshot() {
+  for (int n = 1; n <= 9999; n++) {
+    char name[32];
+    snprintf(name, sizeof name, "-%04d.png", n);
+    const std::string path = shot_prefix + name;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      note("no screenshot written: %s: %s", path.c_str(), strerror(errno));
+      return;
+    }
+    close(fd);
+    save_screenshot(path.c_str());
+    note("screenshot written to %s", path.c_str());
+    return;
+  }
+  note("no screenshot written: %s-0001.png to %s-9999.png all exist", shot_prefix.c_str(), shot_prefix.c_str());
+}
+
+void on_hotkey(hotkey k, int slot) {
+  switch (k) {
+    case hotkey::quit:
+      say("quit");
+      quit(QUIT_DONE);
+    case hotkey::pause:
+      paused = !paused;
+      advance = false;
+      say(paused ? "paused" : "resumed");
+      return;
+    case hotkey::advance:
+      if (paused) {
+        advance = true;
+        say("frame advance");
+      }
+      return;
+    case hotkey::screenshot: shot_wanted = true; return;
+    case hotkey::save_state: return save_state_slot(slot);
+    case hotkey::load_state: return load_state_slot(slot);
+  }
+}
+
+}  // namespace
+
+void hotkeys_start(const char *program) {
+  if (program) {
+    std::string base = program;
+    size_t slash = base.rfind('/');
+    if (slash != std::string::npos) base.erase(0, slash + 1);
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.erase(dot);
+    if (!base.empty()) shot_prefix = base;
+  }
+  hotkey_hook = on_hotkey;
+}
+
+void hotkeys_between_frames() {
+  for (;;) {
+    if (shot_wanted) {
+      shot_wanted = false;
+      take_screenshot();
+    }
+    if (stop_requested) quit(QUIT_DONE);
+    if (!paused) return;
+    if (advance) {
+      advance = false;
+      return;
+    }
+    window_wait(PAUSE_WAIT_MS);
+  }
+}
+
+void save_state_slot(int) {
+  fflush(stdout);
+  fputs("# Tixa # save states are not built in\n", stderr);
+}
+
+void load_state_slot(int) {
+  fflush(stdout);
+  fputs("# Tixa # save states are not built in\n", stderr);
+}
