@@ -79,6 +79,7 @@ int win_w, win_h;                   // the window's size as last configured
 int shown_x, shown_y;               // where the scaled picture (ximage's size) lies in the window
 std::vector<int> col_src, row_src;  // per image column and row: the display area's column and row
 bool identity_cols;                 // col_src[c] == c
+int col_k;                          // col_src[c] == c / col_k; 0 when the factor is not whole
 bool relayout;                      // the window's size changed: laid out again before the next put
 int expect_w, expect_h;             // the size last asked for: another one came from the user or the WM
 bool user_sized;                    // the user resized the window: later modes keep its size
@@ -240,6 +241,10 @@ void convert(Store store) {
       for (; c < c0; c++) store(row, c, 0u);
       for (; c < c1; c++) store(row, c, glbuf[l0 + c]);
       for (; c < width; c++) store(row, c, 0u);
+    } else if (c0 == 0 && c1 == width && col_k > 0) {  // a whole factor: each pixel col_k times
+      const uint32_t *src = &glbuf[l0];
+      for (int c = 0, x = 0; c < width; c++)
+        for (int k = 0; k < col_k; k++) store(row, x++, src[c]);
     } else if (c0 == 0 && c1 == width) {
       for (int x = 0; x < iw; x++) store(row, x, glbuf[l0 + col_src[x]]);
     } else {
@@ -471,6 +476,7 @@ void lay_out(int ww, int wh, int *iw, int *ih) {
   for (int y = 0; y < h; y++)
     row_src[static_cast<size_t>(y)] = static_cast<int>(static_cast<long>(y) * height / h);
   identity_cols = w == width;
+  col_k = w % width == 0 ? w / width : 0;
   *iw = w;
   *ih = h;
 }

@@ -47,14 +47,13 @@ void take_screenshot() {
     note("screenshot written to %s", path.c_str());
     return;
   }
-  note("no screenshot written: %s-0001.png to %s-9999.png all exist", shot_prefix.c_str(), shot_prefix.c_str());
+  note("no screenshot written: %s-0001.png to %s-9999.png all exist", shot_prefix.c_str(),
+       shot_prefix.c_str());
 }
 
 void on_hotkey(hotkey k, int slot) {
   switch (k) {
-    case hotkey::quit:
-      say("quit");
-      quit(QUIT_DONE);
+    case hotkey::quit: say("quit"); quit(QUIT_DONE);
     case hotkey::pause:
       paused = !paused;
       advance = false;
