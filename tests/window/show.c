@@ -3,7 +3,8 @@
    (then MODE2 when given), prints "shown" and runs until the emulator stops
    it. With EVERY_FRAME it keeps sending MODE again; with no MODE it never
    sets a display mode. With FRAMES it sets up the pad (InitPad) and prints
-   "frame N pad WORD" once a frame, N counting from 1. Built through a wrapper that defines these. */
+   "frame N pad WORD" once a frame, N counting from 1; MODE2 then comes at
+   the first frame that sees a button down, not at once. Built through a wrapper that defines these. */
 #include <bios.h>
 #include <gpu.h>
 #ifdef FRAMES
@@ -27,7 +28,7 @@ int main(void) {
 #ifdef MODE
   gp1(GP1_DISPLAY_MODE(MODE));
 #endif
-#ifdef MODE2
+#if defined(MODE2) && !defined(FRAMES)
   gp1(GP1_DISPLAY_MODE(MODE2));
 #endif
   printf("shown\n");
@@ -37,7 +38,11 @@ int main(void) {
   StartPad();
   for (unsigned n = 1;; n++) {
     vsync_wait();
-    printf("frame %u pad %08x\n", n, pad_read(buffers[0]));
+    uint32_t pad = pad_read(buffers[0]);
+    printf("frame %u pad %08x\n", n, pad);
+#ifdef MODE2
+    if (pad != 0xffffffff) gp1(GP1_DISPLAY_MODE(MODE2));
+#endif
   }
 #endif
   for (;;) {

@@ -51,6 +51,11 @@
 #                                  states are not built in, Tab runs frames faster
 #                                  than --fps while held, none of them reaches the
 #                                  pad (x does), Escape ends the run with status 0
+#   later_mode W H kept|resize|fullscreen [TIXA-ARGS...]
+#                                  the window is opened, then resized to 900x700
+#                                  or made fullscreen (F11) or neither; x changes
+#                                  the mode to 320x480: the new window is W x H,
+#                                  with the picture at its largest whole size there
 # With EXE a padkeys.c program (it prints the pad word when it changes):
 #   pad X LEFT                     the window has the keyboard focus with nobody
 #                                  giving it; real key presses and releases of x
@@ -550,6 +555,30 @@ case $case in
     if wait_end 60 "$1 while paused"; then
       [ $rc -eq 0 ] || fail "exit status $rc after $1 while paused, expected 0"
     fi
+    ;;
+  later_mode)
+    w=$1 h=$2 how=$3
+    shift 3
+    reference_vram
+    start --fps=0 -v 2000 "$@" "$prog"
+    wait_window
+    first=$wid
+    case $how in
+      resize) "$check" resize "$wid" 900 700 && wait_size 900 700 ;;
+      fullscreen) tap F11 && expect_err "tixa: fullscreen" ;;
+    esac
+    send_keys press x
+    for _ in $(seq 200); do
+      wid=$(xwininfo -root -children 2>/dev/null | awk '/"Tixa -- 320x480 -- .* FPS"/ { print $1; exit }')
+      [ -n "$wid" ] && break
+      sleep 0.05
+    done
+    [ -n "$wid" ] || { fail "no 320x480 window after x"; exit 1; }
+    send_keys release x
+    check_size "$w" "$h"
+    k=$((w / 320 < h / 480 ? w / 320 : h / 480))
+    check_scaled 0 0 320 480 $((320 * k)) $((480 * k)) $(((w - 320 * k) / 2)) $(((h - 480 * k) / 2))
+    stop
     ;;
   hotkeys)
     printf keep >"$run/show_frames-0001.png"
