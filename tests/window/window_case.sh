@@ -41,6 +41,13 @@
 #                                  window is the SW x SH screen at 0, 0, the picture
 #                                  PW x PH at (X, Y); F11 gives back the W x H
 #                                  window where it was, F11 again the screen
+#   wm_fullscreen SW SH W H [TIXA-ARGS...]
+#                                  under a window manager (openbox) with EWMH: with
+#                                  --fullscreen the window is SW x SH in the
+#                                  _NET_WM_STATE_FULLSCREEN state; F11 leaves it for
+#                                  W x H, F11 again takes it back
+#   wm_fit W H                     under the window manager --scale=fit fills its
+#                                  work area (_NET_WORKAREA): the window is W x H
 #   paused                         P pauses: an exposure and a resize are drawn,
 #                                  still paused; Escape then ends the run with 0
 #   pause_end close|term           a paused run ends on the window's close or SIGTERM
@@ -301,6 +308,36 @@ check_scaled() {  # DX DY W H PW PH X Y
   echo "$out"
 }
 
+# A window manager on the display, once it owns the screen.
+start_wm() {
+  if ! command -v openbox >/dev/null; then
+    echo "openbox not found (Debian package openbox): skipped"
+    exit 77
+  fi
+  openbox --sm-disable >"$top/wm.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN && return 0
+    sleep 0.05
+  done
+  fail "openbox did not start"
+  exit 1
+}
+stop_wm() { kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null; }
+# The emulator's window inside the window manager's frame.
+wait_client() {
+  wid=
+  for _ in $(seq 300); do
+    wid=$(xwininfo -root -tree 2>/dev/null | awk '/"Tixa -- .* FPS"/ { print $1; exit }')
+    [ -n "$wid" ] && grep -q '^shown$' "$top/stdout" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "no window with a frame rate in its title appeared under the window manager"
+  exit 1
+}
+wm_state() { xprop -id "$wid" _NET_WM_STATE 2>/dev/null; }
+
 fast=(--fps=0 -v 2000)
 case $case in
   show | show_other_ipc)
@@ -528,6 +565,32 @@ case $case in
     wait_size "$sw" "$sh"
     check_scaled 0 0 320 240 "$pw" "$ph" "$x" "$y"
     stop
+    ;;
+  wm_fullscreen)
+    sw=$1 sh=$2 w=$3 h=$4
+    shift 4
+    start_wm
+    start "${fast[@]}" --fullscreen "$@" "$prog"
+    wait_client
+    wait_size "$sw" "$sh"
+    [[ $(wm_state) == *_NET_WM_STATE_FULLSCREEN* ]] || fail "not in the fullscreen state: $(wm_state)"
+    tap F11
+    expect_err "tixa: windowed"
+    wait_size "$w" "$h"
+    [[ $(wm_state) == *_NET_WM_STATE_FULLSCREEN* ]] && fail "still in the fullscreen state after F11: $(wm_state)"
+    tap F11
+    expect_err "tixa: fullscreen"
+    wait_size "$sw" "$sh"
+    stop
+    stop_wm
+    ;;
+  wm_fit)
+    start_wm
+    start "${fast[@]}" --scale=fit "$prog"
+    wait_client
+    wait_size "$1" "$2"
+    stop
+    stop_wm
     ;;
   paused)
     reference_vram
