@@ -6,7 +6,7 @@
 //   window_check png FILE DX DY W H   a --screenshot file shows that area
 //   window_check vram FILE            a --vram file holds the whole picture
 //   window_check scaled FILE VRAM DX DY W H PW PH X Y
-//                                     the window's image (xwd -id, depth 24) shows
+//                                     the window's image (xwd -id) shows
 //                                     the W x H area at (DX, DY) of the --vram
 //                                     file VRAM by the nearest pixel at PW x PH
 //                                     from (X, Y), and black around it
@@ -96,31 +96,21 @@ uint32_t be32(const uint8_t *p) {
 
 // ---- xwd ---------------------------------------------------------------------------
 
-int check_xwd(const char *file, long dx, long dy, int w, int h) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (d.size() < sz_XWDheader) fail(std::string(file) + ": not an xwd file");
-  uint32_t hd[25];
-  for (int i = 0; i < 25; i++) hd[i] = be32(&d[4 * i]);  // the header is written big-endian
-  const uint32_t header_size = hd[0], depth = hd[3], width = hd[4], height = hd[5], byte_order = hd[7];
-  const uint32_t bpp = hd[11], bpl = hd[12], ncolors = hd[19];
-  if (hd[1] != XWD_FILE_VERSION || hd[2] != ZPixmap) fail(std::string(file) + ": not a ZPixmap xwd file");
-  if (width != static_cast<uint32_t>(w) || height != static_cast<uint32_t>(h))
-    fail("window image is " + std::to_string(width) + "x" + std::to_string(height) + ", expected " +
-         std::to_string(w) + "x" + std::to_string(h));
-  const size_t colors = header_size, pixels = colors + static_cast<size_t>(ncolors) * sz_XWDColor;
-  if (d.size() < pixels + static_cast<size_t>(bpl) * height) fail(std::string(file) + ": truncated");
-  if (bpp != 8 && bpp != 16 && bpp != 32) fail("unexpected " + std::to_string(bpp) + " bits per pixel");
+// A window's image as xwd wrote it, its pixels read at any depth.
+struct Xwd {
+  std::vector<uint8_t> d;
+  uint32_t depth, width, height, byte_order, bpp, bpl, ncolors;
+  size_t colors, pixels;  // offsets of the colormap and the pixels
 
-  auto raw = [&](int c, int r) {
+  uint32_t raw(uint32_t c, uint32_t r) const {
     const uint8_t *p = &d[pixels + static_cast<size_t>(r) * bpl + static_cast<size_t>(c) * (bpp / 8)];
     uint32_t v = 0;
     for (uint32_t k = 0; k < bpp / 8; k++)
       v |= static_cast<uint32_t>(p[byte_order == LSBFirst ? k : bpp / 8 - 1 - k]) << (8 * k);
     return v;
-  };
+  }
   // the image pixel each depth gives for a VRAM colour
-  auto expected = [&](Rgb c) -> uint32_t {
+  uint32_t expected(Rgb c) const {
     switch (depth) {
       case 24: return c.r << 16 | c.g << 8 | c.b;
       case 16: return (c.r >> 3) << 11 | (c.g >> 3) << 6 | c.b >> 3;
@@ -129,10 +119,12 @@ int check_xwd(const char *file, long dx, long dy, int w, int h) {
       case 8: return (c.r + c.g + c.b) / 3;
       default: fail("unexpected depth " + std::to_string(depth));
     }
-  };
-
-  int wrong = 0;
-  if (depth == 8) {  // the colormap: pixel value i is grey i (the server keeps 8 bits a channel)
+  }
+  // At depth 8, the colormap: pixel value i is grey i (the server keeps 8
+  // bits a channel). The number of wrong entries.
+  int check_colormap() const {
+    if (depth != 8) return 0;
+    int wrong = 0;
     for (uint32_t i = 0; i < ncolors; i++) {
       const uint8_t *e = &d[colors + i * sz_XWDColor];
       uint32_t pixel = be32(e);
@@ -141,13 +133,40 @@ int check_xwd(const char *file, long dx, long dy, int w, int h) {
         printf("colormap entry %u: expected grey %u, got %u %u %u\n", pixel, pixel, red, green, blue);
     }
     if (ncolors < 256) printf("colormap has %u entries, expected 256\n", ncolors), wrong++;
+    return wrong;
   }
+};
+
+Xwd read_xwd(const char *file) {
+  std::ifstream in(file, std::ios::binary);
+  Xwd x;
+  x.d.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (x.d.size() < sz_XWDheader) fail(std::string(file) + ": not an xwd file");
+  uint32_t hd[25];
+  for (int i = 0; i < 25; i++) hd[i] = be32(&x.d[4 * i]);  // the header is written big-endian
+  if (hd[1] != XWD_FILE_VERSION || hd[2] != ZPixmap) fail(std::string(file) + ": not a ZPixmap xwd file");
+  x.depth = hd[3], x.width = hd[4], x.height = hd[5], x.byte_order = hd[7];
+  x.bpp = hd[11], x.bpl = hd[12], x.ncolors = hd[19];
+  x.colors = hd[0];
+  x.pixels = x.colors + static_cast<size_t>(x.ncolors) * sz_XWDColor;
+  if (x.d.size() < x.pixels + static_cast<size_t>(x.bpl) * x.height) fail(std::string(file) + ": truncated");
+  if (x.bpp != 8 && x.bpp != 16 && x.bpp != 32)
+    fail("unexpected " + std::to_string(x.bpp) + " bits per pixel");
+  return x;
+}
+
+int check_xwd(const char *file, long dx, long dy, int w, int h) {
+  const Xwd x = read_xwd(file);
+  if (x.width != static_cast<uint32_t>(w) || x.height != static_cast<uint32_t>(h))
+    fail("window image is " + std::to_string(x.width) + "x" + std::to_string(x.height) + ", expected " +
+         std::to_string(w) + "x" + std::to_string(h));
+  int wrong = x.check_colormap();
   for (int r = 0; r < h; r++)
     for (int c = 0; c < w; c++) {
-      uint32_t want = expected(vram_at(index_of(dx, dy, c, r))), got = raw(c, r);
+      uint32_t want = x.expected(vram_at(index_of(dx, dy, c, r))), got = x.raw(c, r);
       if (got != want && wrong++ < 5)
         printf("window pixel %s: expected %#x, got %#x (depth %u)\n", where(dx, dy, c, r).c_str(), want, got,
-               depth);
+               x.depth);
     }
   return report(wrong, static_cast<long>(w) * h, "window image");
 }
@@ -186,39 +205,30 @@ int check_png(const char *file, long dx, long dy, int w, int h) {
 // ---- a scaled picture -------------------------------------------------------------
 
 int check_scaled(char **a) {
-  const char *file = a[0];
   const long dx = atol(a[2]), dy = atol(a[3]);
   const int w = atoi(a[4]), h = atoi(a[5]), pw = atoi(a[6]), ph = atoi(a[7]), ox = atoi(a[8]),
             oy = atoi(a[9]);
   const std::vector<uint8_t> vram = read_png(a[1], 1024, 512);
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (d.size() < sz_XWDheader) fail(std::string(file) + ": not an xwd file");
-  uint32_t hd[25];
-  for (int i = 0; i < 25; i++) hd[i] = be32(&d[4 * i]);
-  const uint32_t depth = hd[3], width = hd[4], height = hd[5], byte_order = hd[7], bpp = hd[11], bpl = hd[12];
-  const size_t pixels = hd[0] + static_cast<size_t>(hd[19]) * sz_XWDColor;
-  if (depth != 24 || bpp != 32 || byte_order != LSBFirst) fail("expected a depth 24 image of 32-bit pixels");
-  if (d.size() < pixels + static_cast<size_t>(bpl) * height) fail(std::string(file) + ": truncated");
-  int wrong = 0;
-  for (uint32_t y = 0; y < height; y++)
-    for (uint32_t x = 0; x < width; x++) {
-      const uint8_t *p = &d[pixels + y * bpl + x * 4];
-      const uint32_t got = p[0] | p[1] << 8 | p[2] << 16;
-      const long px = static_cast<long>(x) - ox, py = static_cast<long>(y) - oy;
-      uint32_t want = 0;  // the border
-      if (px >= 0 && px < pw && py >= 0 && py < ph) {
+  const Xwd x = read_xwd(a[0]);
+  int wrong = x.check_colormap();
+  for (uint32_t y = 0; y < x.height; y++)
+    for (uint32_t c = 0; c < x.width; c++) {
+      const long px = static_cast<long>(c) - ox, py = static_cast<long>(y) - oy;
+      const bool inside = px >= 0 && px < pw && py >= 0 && py < ph;
+      Rgb want{0, 0, 0};  // the border, and past the end of VRAM
+      if (inside) {
         const long l = index_of(dx, dy, static_cast<int>(px * w / pw), static_cast<int>(py * h / ph));
         if (l < 1024L * 512) {
           const uint8_t *v = &vram[3 * static_cast<size_t>(l)];
-          want = static_cast<uint32_t>(v[0] << 16 | v[1] << 8 | v[2]);
+          want = Rgb{v[0], v[1], v[2]};
         }
       }
-      if (got != want && wrong++ < 5)
-        printf("window pixel (%u, %u): expected %06x, got %06x (%s)\n", x, y, want, got,
-               px >= 0 && px < pw && py >= 0 && py < ph ? "picture" : "border");
+      const uint32_t e = x.expected(want), got = x.raw(c, y);
+      if (got != e && wrong++ < 5)
+        printf("window pixel (%u, %u): expected %#x, got %#x (%s, depth %u)\n", c, y, e, got,
+               inside ? "picture" : "border", x.depth);
     }
-  return report(wrong, static_cast<long>(width) * height, "window image");
+  return report(wrong, static_cast<long>(x.width) * x.height, "window image");
 }
 
 // ---- window manager --------------------------------------------------------------
