@@ -52,7 +52,8 @@
 #                                  still paused; Escape then ends the run with 0
 #   pause_end close|term           a paused run ends on the window's close or SIGTERM
 # With EXE a show.c program built with FRAMES (one line a frame):
-#   hotkeys                        P stops the frames without using the CPU, N runs
+#   hotkeys                        P stops the frames without using the CPU (Pause
+#                                  starts them again), N runs
 #                                  exactly one, F12 writes numbered screenshots that
 #                                  never overwrite, F1 and Shift+F2 say that save
 #                                  states are not built in, Tab runs frames faster
@@ -674,7 +675,7 @@ case $case in
     tap F1
     send_keys press Shift_L press F2 release F2 release Shift_L
     expect_err "# Tixa # save states are not built in" 2
-    tap p
+    tap Pause  # the other pause key
     expect_err "tixa: resumed"
     wait_frames $((n + 5)) 10 || fail "the frames did not go on after P"
     # 200 frames take 20 s at 10 a second: Tab held has them sooner
