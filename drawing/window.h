@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-// Opens a display connection and a w x h window (WM_CLASS "tixa", "Tixa"),
+// Opens a display connection and a window for a w x h display mode
+// (WM_CLASS "tixa", "Tixa"): the mode's picture times the scale, or the size
+// the user gave an earlier window, or fullscreen when the last one was;
 // gives it the keyboard focus when no window manager runs, and allocates the
 // frame image. From then on the stop points look at the window's close and
 // destroy events and exposures (stop_poll). Without a display it says so once
