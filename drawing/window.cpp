@@ -507,7 +507,7 @@ void ask_wm_fullscreen(bool on) {
 // the geometry it had.
 void toggle_fullscreen() {
   fullscreen_on = !fullscreen_on;
-  fprintf(stderr, "tixa: %s\n", fullscreen_on ? "fullscreen" : "windowed");
+  note("%s", fullscreen_on ? "fullscreen" : "windowed");
   if (wm_fullscreen()) {
     if (!fullscreen_on) expect_w = normal_w, expect_h = normal_h;
     ask_wm_fullscreen(fullscreen_on);
@@ -551,7 +551,7 @@ bool is_hotkey(KeySym k) {
 void run_hotkey(KeySym k, bool shift) {
   if (k == XK_Tab) {
     fast_forward = true;
-    fprintf(stderr, "tixa: fast-forward\n");
+    note("fast-forward");
     return;
   }
   if (k == XK_F11) return toggle_fullscreen();
@@ -568,7 +568,7 @@ void run_hotkey(KeySym k, bool shift) {
 }
 
 void end_fast_forward() {
-  if (fast_forward) fprintf(stderr, "tixa: normal speed\n");
+  if (fast_forward) note("normal speed");
   fast_forward = false;
 }
 

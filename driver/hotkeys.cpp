@@ -24,11 +24,6 @@ bool shot_wanted;  // F12: written at the frame's end
 
 constexpr int PAUSE_WAIT_MS = 100;  // the longest a paused run sleeps between looks at a stop request
 
-void say(const char *text) {
-  fflush(stdout);
-  fprintf(stderr, "tixa: %s\n", text);
-}
-
 // The next free "<program>-NNNN.png", made with O_EXCL so that no file is
 // ever overwritten, written over the empty file just made.
 void take_screenshot() {
@@ -53,16 +48,16 @@ void take_screenshot() {
 
 void on_hotkey(hotkey k, int slot) {
   switch (k) {
-    case hotkey::quit: say("quit"); quit(QUIT_DONE);
+    case hotkey::quit: note("quit"); quit(QUIT_DONE);
     case hotkey::pause:
       paused = !paused;
       advance = false;
-      say(paused ? "paused" : "resumed");
+      note("%s", paused ? "paused" : "resumed");
       return;
     case hotkey::advance:
       if (paused) {
         advance = true;
-        say("frame advance");
+        note("frame advance");
       }
       return;
     case hotkey::screenshot: shot_wanted = true; return;
