@@ -25,7 +25,8 @@ bool shot_wanted;  // F12: written at the frame's end
 constexpr int PAUSE_WAIT_MS = 100;  // the longest a paused run sleeps between looks at a stop request
 
 // The next free "<program>-NNNN.png", made with O_EXCL so that no file is
-// ever overwritten, written over the empty file just made.
+// ever overwritten, written over the empty file just made; said on standard
+// error only.
 void take_screenshot() {
   for (int n = 1; n <= 9999; n++) {
     char name[32];
@@ -38,8 +39,12 @@ void take_screenshot() {
       return;
     }
     close(fd);
-    save_screenshot(path.c_str());
-    note("screenshot written to %s", path.c_str());
+    if (const char *why = write_screenshot(path.c_str())) {
+      unlink(path.c_str());  // the empty file made above
+      note("no screenshot written to %s: %s", path.c_str(), why);
+    } else {
+      note("screenshot written to %s", path.c_str());
+    }
     return;
   }
   note("no screenshot written: %s-0001.png to %s-9999.png all exist", shot_prefix.c_str(),

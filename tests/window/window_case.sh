@@ -669,6 +669,7 @@ case $case in
     tap F12
     expect_err "tixa: screenshot written to show_frames-0003.png"
     [ "$(cat "$run/show_frames-0001.png")" = keep ] || fail "show_frames-0001.png was overwritten"
+    grep -q 'show_frames-000' "$top/stdout" && fail "the screenshot hotkey wrote on standard output"
     for f in 0002 0003; do
       out=$("$check" png "$run/show_frames-$f.png" 0 0 320 240) || { fail "screenshot $f"; echo "$out"; }
     done
