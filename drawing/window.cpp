@@ -218,6 +218,12 @@ void update_title() {
 
 // The display rectangle is linear in glbuf: a row that passes x = 1023 goes
 // on at the start of the next VRAM line; past the last line it is black.
+template <int K, class Store>
+void repeat_columns(uint8_t *row, const uint32_t *src, Store store) {
+  for (int c = 0; c < width; c++)
+    for (int k = 0; k < K; k++) store(row, K * c + k, src[c]);
+}
+
 // Scaled on the way: image pixel (x, y) shows column col_src[x] of row
 // row_src[y]; an image row that shows the same row as the one above is a
 // copy of it.
@@ -243,8 +249,14 @@ void convert(Store store) {
       for (; c < width; c++) store(row, c, 0u);
     } else if (c0 == 0 && c1 == width && col_k > 0) {  // a whole factor: each pixel col_k times
       const uint32_t *src = &glbuf[l0];
-      for (int c = 0, x = 0; c < width; c++)
-        for (int k = 0; k < col_k; k++) store(row, x++, src[c]);
+      switch (col_k) {  // the common factors unrolled: one conversion, k stores
+        case 2: repeat_columns<2>(row, src, store); break;
+        case 3: repeat_columns<3>(row, src, store); break;
+        case 4: repeat_columns<4>(row, src, store); break;
+        default:
+          for (int c = 0, x = 0; c < width; c++)
+            for (int k = 0; k < col_k; k++) store(row, x++, src[c]);
+      }
     } else if (c0 == 0 && c1 == width) {
       for (int x = 0; x < iw; x++) store(row, x, glbuf[l0 + col_src[x]]);
     } else {
