@@ -12,6 +12,10 @@
 // (1440x1080, the picture's largest 4:3 size), per frame, with each one's
 // cost as a ratio to 1x measured in this run.
 //
+// controller/poll/*: the frame's look at the game controllers (SDL's
+// events and the playing controller's inputs), with none connected and with
+// one virtual controller.
+//
 // gl/*: work on the GL context over glbuf, run once per LP_NUM_THREADS
 // setting in a child process of its own (Mesa reads the setting when it
 // makes its first context): "0" is one rendering thread, as the program
@@ -21,6 +25,7 @@
 #include <benchmark/benchmark.h>
 // after benchmark.h: Xlib's macros (None, Bool) must not meet C++ headers' names
 #include <GL/gl.h>
+#include <SDL.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -44,6 +49,7 @@
 #include "driver/machine.h"
 #include "gpu/dma.h"
 #include "gpu/gpu.h"
+#include "peripherals/controller.h"
 #include "rate_reporter.h"
 #include "tests/support/gl_fill.h"
 #include "xvfb.h"
@@ -134,6 +140,30 @@ void BM_present_scaled(benchmark::State &state, window_view view) {
   XGetWindowAttributes(Dsp, Wnd, &wa);
   state.SetLabel("window " + std::to_string(wa.width) + "x" + std::to_string(wa.height) + ", frames/s");
   machine_reset();
+}
+
+// ---- game controllers ------------------------------------------------------------
+
+void BM_controller_poll(benchmark::State &state, bool one) {
+  controller_open();
+  int device = -1;
+  if (one) {
+    SDL_VirtualJoystickDesc d;
+    SDL_zero(d);
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.naxes = SDL_CONTROLLER_AXIS_MAX;
+    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    d.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    d.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    device = SDL_JoystickAttachVirtualEx(&d);
+  }
+  for (auto _ : state) {
+    controller_poll();
+    benchmark::DoNotOptimize(controller_inputs());
+  }
+  if (device >= 0) SDL_JoystickDetachVirtual(device);
+  controller_poll();
 }
 
 // ---- GL context over glbuf ----------------------------------------------------------
@@ -242,6 +272,10 @@ int main(int argc, char **argv) {
   run_gl_child("0", argc, argv);
   run_gl_child(std::to_string(std::thread::hardware_concurrency()), argc, argv);
 
+  for (bool one : {false, true})
+    benchmark::RegisterBenchmark(one ? "controller/poll/one" : "controller/poll/none", BM_controller_poll,
+                                 one)
+        ->Unit(benchmark::kMicrosecond);
   const bool xvfb = start_xvfb(24, "1920x1080");
   if (xvfb) {
     for (const ScaledView &v : scaled_views)

@@ -6,6 +6,7 @@
 
 #include "driver/machine.h"
 #include "driver/quit.h"
+#include "driver/state.h"
 #include "peripherals/pad.h"
 
 static void trace_call(const char *table) {
@@ -78,3 +79,5 @@ uint32_t appelle(uint32_t target) {
 }
 
 void syscall_reset() { saute = 0; }
+
+void syscall_state(StateIO &s) { s.value(saute, "saute", 0, 1); }

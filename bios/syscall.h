@@ -11,6 +11,10 @@
 // Forgets the last answer (saute).
 void syscall_reset();
 
+struct StateIO;
+// Saves or loads the last answer (driver/state.h).
+void syscall_state(StateIO &s);
+
 void sys_a0(uint32_t function);
 void sys_b0(uint32_t function);
 void sys_c0();

@@ -73,9 +73,12 @@ set(CPACK_COMPONENTS_ALL player sdk)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the libraries tixa and elf2exe load, by dpkg-shlibdeps
 set(CPACK_DEBIAN_PLAYER_PACKAGE_NAME tixa)
 set(CPACK_DEBIAN_PLAYER_PACKAGE_SECTION games)
+# loaded when the window opens, for game controllers; the keyboard plays without it
+set(CPACK_DEBIAN_PLAYER_PACKAGE_RECOMMENDS libsdl2-2.0-0)
 set(CPACK_DEBIAN_PLAYER_DESCRIPTION "emulator of a 1990s games console
 The console's MIPS R3000A, its geometry coprocessor, its GPU drawn through
-OpenGL and its pad played on the keyboard, with Tixa's own free firmware.")
+OpenGL and its pad played on the keyboard or a game controller, with Tixa's
+own free firmware.")
 set(CPACK_DEBIAN_SDK_PACKAGE_NAME tixa-sdk)
 set(CPACK_DEBIAN_SDK_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_SDK_PACKAGE_DEPENDS "tixa (= ${PROJECT_VERSION}), gcc-mipsel-linux-gnu, binutils-mipsel-linux-gnu, cmake")

@@ -1,7 +1,7 @@
 # check_no_platform(target): configuration fails when the target links a
 # library or when one of its sources, or a project header they include
-# (followed through further project headers), includes a GL, X11 or PNG
-# header. The core is the machine without its platform edges, and stays so.
+# (followed through further project headers), includes a GL, X11, PNG or
+# SDL header. The core is the machine without its platform edges, and stays so.
 function(check_no_platform target)
   get_target_property(links ${target} LINK_LIBRARIES)
   get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
@@ -26,9 +26,9 @@ function(check_no_platform target)
     list(APPEND seen "${file}")
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS includes)
-      if(line MATCHES "<(GL/[^>]*|X11/[^>]*|png\\.h)>")
+      if(line MATCHES "<(GL/[^>]*|X11/[^>]*|png\\.h|SDL2/[^>]*|SDL[_a-z0-9]*\\.h)>")
         message(FATAL_ERROR "${file} (part of ${target}) includes <${CMAKE_MATCH_1}>: "
-                            "platform code belongs in the raster or window libraries")
+                            "platform code belongs in the raster, window or controller libraries")
       endif()
       if(line MATCHES "\"([^\"]+)\"" AND EXISTS "${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_1}")
         list(APPEND todo "${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_1}")

@@ -163,3 +163,8 @@ bool bootrom(uint64_t limit = UINT64_MAX);
 
 // Puts the registers, the delay-slot state and the instruction count back to 0.
 void cpu_reset();
+
+struct StateIO;
+// Saves or loads the registers, the delay-slot state and the instruction
+// count; a load forgets what wait_loop_skip has seen (driver/state.h).
+void cpu_state(StateIO &s);

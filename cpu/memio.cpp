@@ -7,6 +7,7 @@
 
 #include "driver/machine.h"
 #include "driver/quit.h"
+#include "driver/state.h"
 #include "hardware/hwr.h"
 #include "peripherals/pad.h"
 
@@ -198,4 +199,10 @@ void memory_reset() {
   memset(RAM32, 0, sizeof RAM32);
   memset(ROM32, 0, sizeof ROM32);
   memset(PAR32, 0, sizeof PAR32);
+}
+
+void memory_state(StateIO &s) {
+  s.array(RAM32, sizeof RAM32, "RAM");
+  s.array(ROM32, sizeof ROM32, "ROM");
+  s.array(PAR32, sizeof PAR32, "PAR");
 }

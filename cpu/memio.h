@@ -21,6 +21,11 @@ void wm_32(uint32_t value, uint32_t addr);
 // Clears RAM (with its spare word), the firmware image and the expansion region.
 void memory_reset();
 
+struct StateIO;
+// Saves or loads RAM (with its spare word), the firmware image and the
+// expansion region (driver/state.h).
+void memory_state(StateIO &s);
+
 // Side-effect-free look at guest memory for tests and tools: the word the CPU
 // would see at addr, or 0 where nothing is mapped. Never calls a hook or handler.
 uint32_t peek_32(uint32_t addr);

@@ -4,6 +4,7 @@
 
 #include "cpu/cpu.h"
 #include "driver/quit.h"
+#include "driver/state.h"
 
 const cpu_backend *const cpu_backends[] = {&interpreter, nullptr};
 
@@ -45,4 +46,13 @@ bool bootrom(uint64_t limit) {
   nstp = 0;
   V_Count = 0x1e767;  // RAM offset 0x79d9c
   return true;
+}
+
+void cpu_state(StateIO &s) {
+  s.array(gpr, sizeof gpr, "gpr");
+  s.array(cp0, sizeof cp0, "cp0");
+  for (uint32_t *r : {&HI, &LO, &pc0, &oc, &nb, &npc, &nstp}) s.value(*r);
+  s.value(na, "na", 0, 1);
+  s.value(nc, "nc", 0, 1);
+  if (s.loading()) wait_loop_reset();  // verdicts on code that may no longer be there
 }

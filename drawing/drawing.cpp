@@ -16,6 +16,7 @@
 
 #include "drawing/vram.h"
 #include "driver/quit.h"
+#include "driver/state.h"
 
 static OSMesaContext osmc;
 
@@ -59,4 +60,14 @@ void set_scissor(int x, int y, int w, int h) { glScissor(x, y, std::max(w, 0), s
 void drawing_reset() {
   if (osmc) start_state();
   vram_reset();
+}
+
+void drawing_state(StateIO &s) {
+  GLint box[4] = {0, 0, VRAM_W, VRAM_H};  // without a context: the start box
+  if (osmc && s.mode == StateIO::save) glGetIntegerv(GL_SCISSOR_BOX, box);
+  s.value(box[0], "scissor x", 0, VRAM_W - 1);
+  s.value(box[1], "scissor y", 0, VRAM_W - 1);  // the drawing area's corners reach 1023
+  s.value(box[2], "scissor width", 0, VRAM_W);
+  s.value(box[3], "scissor height", 0, VRAM_W);
+  if (osmc && s.loading()) glScissor(box[0], box[1], box[2], box[3]);
 }

@@ -13,3 +13,8 @@ void set_scissor(int x, int y, int w, int h);
 // alpha test, the whole of VRAM as scissor box) and clears VRAM
 // (vram_reset). Without a context only the latter.
 void drawing_reset();
+
+struct StateIO;
+// Saves or loads the GL state that outlives a primitive: the scissor box
+// (driver/state.h).
+void drawing_state(StateIO &s);

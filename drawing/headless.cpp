@@ -12,6 +12,7 @@ void redrawframe() {}
 void sync_display_area() {}
 void set_frame_rate(int) {}
 int window_key(uint32_t *) { return 0; }
+int32_t keysym_named(const char *) { return -1; }
 void finish_display() {}
 void set_window_view(const window_view &) {}
 void (*hotkey_hook)(hotkey, int);

@@ -8,10 +8,15 @@
 #include "drawing/drawing.h"
 #include "drawing/prims.h"
 #include "drawing/vram.h"
+#include "driver/state.h"
 
 void initglstuff() {}
 void set_scissor(int, int, int, int) {}
 void drawing_reset() { vram_reset(); }
+void drawing_state(StateIO &s) {
+  int32_t box[4] = {0, 0, VRAM_W, VRAM_H};  // the start box: nothing here sets another
+  for (int32_t &v : box) s.value(v);
+}
 
 void vram_cpu_read(int, int, int, int) {}
 void vram_cpu_wrote(int, int, int, int) {}
@@ -20,6 +25,7 @@ void vram_before_gl() {}
 void vram_gl_drew(int, int, int, int) {}
 void vram_reset() { memset(glbuf, 0, sizeof glbuf); }
 void vram_attach() {}
+void vram_state(StateIO &s) { s.array(glbuf, sizeof glbuf, "glbuf"); }
 
 void blockfill() {}
 void fs_triangle() {}

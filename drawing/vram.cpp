@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "drawing/stages.h"
+#include "driver/state.h"
 
 namespace {
 
@@ -232,4 +233,13 @@ void vram_attach() {
   memset(gl_tiles, 0, sizeof gl_tiles);
   ncpu = 0;
   cpu_rects[ncpu++] = Rect{0, 0, VRAM_W, VRAM_H};  // GL's buffer starts as its own; give it glbuf's content
+}
+
+void vram_state(StateIO &s) {
+  if (s.mode == StateIO::save) vram_cpu_read(0, 0, VRAM_W, VRAM_H);
+  s.array(glbuf, sizeof glbuf, "glbuf");
+  if (!s.loading() || !attached) return;
+  memset(gl_tiles, 0, sizeof gl_tiles);  // nothing GL drew is to be read back over it
+  ncpu = 0;
+  cpu_rects[ncpu++] = Rect{0, 0, VRAM_W, VRAM_H};
 }

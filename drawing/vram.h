@@ -36,6 +36,11 @@ void vram_gl_drew(int x, int y, int w, int h);
 // Clears VRAM: glbuf and GL's framebuffer to 0, every pending rectangle forgotten.
 void vram_reset();
 
+struct StateIO;
+// Saves glbuf with all that GL drew (read back first), or loads it, GL's
+// image then replaced by it whole before GL next draws (driver/state.h).
+void vram_state(StateIO &s);
+
 // The GL context over glbuf is current: from now on the two are kept in step
 // (called by initglstuff).
 void vram_attach();

@@ -39,6 +39,8 @@
 #include "driver/machine.h"
 #include "driver/quit.h"
 #include "gpu/gpu.h"
+#include "peripherals/controller.h"
+#include "peripherals/pad.h"
 
 Display *Dsp;
 Window Wnd;
@@ -560,6 +562,14 @@ bool is_hotkey(KeySym k) {
   return false;
 }
 
+// A hotkey that the user's key file binds to a button plays it too; the
+// default bindings have none of them.
+bool pad_binds(KeySym k) {
+  for (const Binding &b : pad_bindings().keys)
+    if (b.input == (k & 0xffff)) return true;
+  return false;
+}
+
 void run_hotkey(KeySym k, bool shift) {
   if (k == XK_Tab) {
     fast_forward = true;
@@ -635,6 +645,7 @@ Took take_event(const xcb_generic_event_t *ev) {
       const KeySym sym = XLookupKeysym(&x, 0);
       const bool press = (ev->response_type & 0x7f) == XCB_KEY_PRESS;
       if (is_hotkey(sym)) {  // not for the pad; a press that repeats is dropped
+        if (pad_binds(sym)) queue_key(k->detail, static_cast<uint16_t>(sym & 0xffff), press);
         const bool repeat = press && hot_down[k->detail];
         hot_down[k->detail] = press;
         if (!press && sym == XK_Tab) end_fast_forward();
@@ -1002,6 +1013,7 @@ void openXwindow(int w, int h) {
   if (wait_first_expose() && !window_manager_runs()) XSetInputFocus(Dsp, Wnd, RevertToParent, CurrentTime);
   last_poll = 0;
   stop_poll = poll_window;
+  controller_open();  // the pad is played from now on
 
   const int depth = DefaultDepth(Dsp, Scr);
   if (colordepth == 0) colordepth = depth;
@@ -1030,6 +1042,7 @@ void redrawframe() {
   if (!Dsp) return;                 // no window: frames are not presented
   take_events();                    // an exposure needs nothing more: the whole frame is put below
   key_ready = key_count;            // what came in during this frame is for the next
+  controller_poll();
   if (relayout) apply_layout();
   if (!ximage) return;
   if (nf == 20) nf = 0;
@@ -1088,6 +1101,14 @@ int window_key(uint32_t *keysym) {
   key_ready--;
   *keysym = k.keysym;
   return k.press ? 1 : 2;
+}
+
+int32_t keysym_named(const char *name) {
+  KeySym sym = XStringToKeysym(name);
+  if (sym == NoSymbol) return -1;
+  KeySym lower, upper;
+  XConvertCase(sym, &lower, &upper);  // the window reports a key's first, unshifted keysym
+  return lower > 0xffff ? -2 : static_cast<int32_t>(lower);
 }
 
 void finish_display() {

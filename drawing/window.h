@@ -35,6 +35,11 @@ void set_frame_rate(int fps);
 // past that each key keeps only its last event.
 int window_key(uint32_t *keysym);
 
+// A key by its X keysym name ("x", "Return", "KP_Enter"), as window_key
+// reports it (the unshifted keysym: "X" is "x"); -1 for no such name, -2 for
+// a keysym above 0xffff, which window_key cannot tell apart.
+int32_t keysym_named(const char *name);
+
 // When the program ends: sends what is still buffered to the server.
 void finish_display();
 

@@ -829,3 +829,5 @@ void gdb_run_frame() {
   }
   end_frame();
 }
+
+void gdb_state_loaded() { see_watched(); }

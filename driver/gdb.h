@@ -51,3 +51,7 @@ int gdb_access(uint32_t w, uint32_t *addr, uint32_t *len);
 // about to hit: "watch", "rwatch" or "awatch", with the watchpoint's address
 // in *watched; nullptr for none. RAM's mirrors count as one memory.
 const char *gdb_watch_hit(uint32_t *watched);
+
+// A save state was loaded (driver/state.h): the watched bytes are seen anew,
+// so that the load does not look like a write to them.
+void gdb_state_loaded();

@@ -21,7 +21,11 @@
 #include "driver/hotkeys.h"
 #include "driver/init.h"
 #include "driver/machine.h"
+#include "driver/state.h"
 #include "driver/symbols.h"
+#include "peripherals/controller.h"
+#include "peripherals/keymap.h"
+#include "peripherals/pad.h"
 
 #ifndef TIXA_VERSION
 #error "TIXA_VERSION (the program's version) comes from the build"
@@ -80,6 +84,7 @@ static void options(int argc, char **argv) {
         quit(QUIT_START);
       }
       symbols_beside(a);
+      state_program(a);
       continue;
     }
     if (!strncmp(a, "-p", 2))
@@ -115,9 +120,13 @@ static const char usage[] =
     "  --fps=N            show at most N frames per second (default 60, 50 for PAL with -p; 0: no limit)\n"
     "  --screenshot=FILE  when the run ends, write the displayed area to FILE as PNG\n"
     "  --vram=FILE        when the run ends, write the whole 1024x512 VRAM to FILE as PNG\n"
+    "  --load-state=FILE  go on with the run saved in FILE (once the files are loaded)\n"
+    "  --save-state=FILE  when --frames ends the run, save the whole machine to FILE\n"
     "  --symbols=FILE     the program's ELF file, for the crash report (default: name.elf beside name.exe)\n"
     "  --gdb[=PORT]       wait for GDB on 127.0.0.1:PORT (default 2345; 0: any free port, said on\n"
     "                     standard error) before the program's first instruction\n"
+    "  --keys=FILE        the pad's keys and controller buttons from FILE (default:\n"
+    "                     $XDG_CONFIG_HOME/tixa/keys.conf, or ~/.config/tixa/keys.conf)\n"
     "  --no-wait-skip     run every iteration of loops that only wait (skipped by default: the\n"
     "                     same machine, faster)\n"
     "  --scale=N          open the window at N times the picture (1 to 16, default 1)\n"
@@ -136,12 +145,14 @@ static const char usage[] =
     "<program>-NNNN.png, F11 fullscreen, F1-F4 load state 1-4, Shift+F1-F4 save state 1-4.\n";
 
 static const char *bios_file;  // --bios
+static const char *keys_file;  // --keys
 static const char *screenshot_file, *vram_file;
-static long frames_left = -1;   // --frames: frames still to run; -1 for no limit
-static int frame_rate = -1;     // --fps
-static int gdb_port = -1;       // --gdb; -1 for none
-static window_view view;        // --scale, --aspect, --smooth, --fullscreen
-static const char *first_file;  // the program: screenshots are numbered under its name
+static const char *load_state_file, *save_state_file;  // --load-state, --save-state
+static long frames_left = -1;                          // --frames: frames still to run; -1 for no limit
+static int frame_rate = -1;                            // --fps
+static int gdb_port = -1;                              // --gdb; -1 for none
+static window_view view;                               // --scale, --aspect, --smooth, --fullscreen
+static const char *first_file;                         // the program: screenshots are numbered under its name
 
 // The value of "--name=value", or nullptr when a is not that option.
 static const char *value_of(const char *a, const char *name) {
@@ -187,8 +198,14 @@ static void long_options(int argc, char **argv) {
       bios_file = file_of(a, v);
     else if ((v = value_of(a, "--screenshot")))
       screenshot_file = file_of(a, v);
+    else if ((v = value_of(a, "--keys")))
+      keys_file = file_of(a, v);
     else if ((v = value_of(a, "--vram")))
       vram_file = file_of(a, v);
+    else if ((v = value_of(a, "--load-state")))
+      load_state_file = file_of(a, v);
+    else if ((v = value_of(a, "--save-state")))
+      save_state_file = file_of(a, v);
     else if ((v = value_of(a, "--symbols")))
       symbols_file(symbols_option = file_of(a, v), true);
     else if ((v = value_of(a, "--frames")))
@@ -231,7 +248,14 @@ static uint64_t boot_limit() {
   return frames_left > 0 ? static_cast<uint64_t>(frames_left) * DEFAULT_FRAME : UINT64_MAX;
 }
 
+// The run ends by --frames: the state is saved first (a save that fails is
+// said, and the run ends with QUIT_START).
 [[noreturn]] static void frame_limit() {
+  std::string why;
+  if (save_state_file && !save_state(save_state_file, why)) {
+    note("the state is not saved: %s", why.c_str());
+    quit(QUIT_START);
+  }
   printf("# Tixa # Frame limit reached\n");
   quit(QUIT_DONE);
 }
@@ -338,12 +362,28 @@ static void keep_shaders() {
   setenv("MESA_SHADER_CACHE_DISABLE", "false", 1);
 }
 
+// The pad's bindings: --keys=FILE, which must be there, or the user's
+// default file, which may be missing.
+static void read_keys() {
+  std::string file = keys_file ? keys_file : default_keys_file();
+  if (file.empty()) return;
+  KeyMap map;
+  std::string error;
+  if (!load_keymap(file, keys_file != nullptr, NameLookups{keysym_named, controller_input_named}, &map,
+                   &error)) {
+    note("--keys=%s: %s (see --help)", keys_file, error.c_str());
+    quit(QUIT_USAGE);
+  }
+  set_pad_bindings(map);
+}
+
 int main(int argc, char **argv) {
   catch_host_failures();
   keep_shaders();
   long_options(argc, argv);
   initall();
   set_frame_rate(frame_rate);
+  read_keys();
   set_window_view(view);
   hotkeys_start(first_file);
   at_quit(at_end);
@@ -361,6 +401,13 @@ int main(int argc, char **argv) {
   if (!bootrom(boot_limit())) frame_limit();
   options(argc, argv);
   ncyc = static_cast<int32_t>(static_cast<uint32_t>(ncyc_user) * 1000u);
+  if (load_state_file) {
+    std::string why;
+    if (!load_state(load_state_file, why)) {
+      note("the state is not loaded: %s", why.c_str());
+      quit(QUIT_START);
+    }
+  }
   if (frames_left == 0) frame_limit();
   if (gdb_port >= 0 && !gdb_start(gdb_port)) quit(QUIT_START);
   for (;;) {

@@ -10,10 +10,20 @@
 //      "@@FILE@@": the first is "f1", the next "f2", ... (loadanyfile of it)
 //   3  a firmware image: it is booted, and the machine runs on from where
 //      the boot run stopped, as with no file argument
-// Kinds 0-2 boot our own firmware first. Every file is written to a private
-// directory, which is the working directory.
+// Kinds 0-2 boot our own firmware first. With bit 5 of byte 0 set, the rest
+// is a save state instead, loaded into the reset machine, which then runs
+// the frames from it (its options and trace mask are the state's):
+//   byte 1 bit 0 clear: edits of a valid state (our firmware booted, one
+//     frame run): records of a u32 offset (modulo the state's size), a u8
+//     count and that many bytes, written over the state; then its length and
+//     checksum are made right again, so that the checks of its sections are
+//     what decides (state_from_bytes)
+//   byte 1 bit 0 set: the file as it is (load_state)
+// Every file is written to a private directory, which is the working
+// directory.
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +34,7 @@
 
 #include "driver/fileio.h"
 #include "driver/machine.h"
+#include "driver/state.h"
 #include "fuzz/harness.h"
 
 namespace {
@@ -69,8 +80,43 @@ void load_firmware(const uint8_t *p, size_t n, int kind) {
   printf("OK\n");
 }
 
+// The state the edits are made over; made once, before the first input.
+std::vector<uint8_t> base_state;
+
+void make_base_state() {
+  fuzz_reset(false);
+  const std::vector<uint8_t> &image = firmware_image();
+  memcpy(ROM, image.data(), image.size());
+  if (!boot_bounded()) abort();
+  until_quit([] { run_frames(1, FRAME_INSTRUCTIONS); });
+  base_state = state_bytes();
+}
+
+void run_state(const uint8_t *p, size_t n, bool raw) {
+  bool loaded;
+  std::string why;
+  if (raw) {
+    write_file("st", p, n);
+    loaded = load_state("st", why);
+  } else {
+    std::vector<uint8_t> b = base_state;
+    Bytes in{p, n};
+    while (!in.empty()) {
+      size_t at = in.word() % b.size();
+      for (uint8_t k = in.byte(); k && !in.empty() && at < b.size(); k--) b[at++] = in.byte();
+    }
+    uint64_t length = b.size();
+    memcpy(&b[16], &length, 8);  // after the magic and the version
+    uint32_t crc = static_cast<uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size() - 4)));
+    memcpy(&b[b.size() - 4], &crc, 4);
+    loaded = state_from_bytes(b.data(), b.size(), why);
+  }
+  if (loaded) until_quit([] { run_frames(FRAMES, FRAME_INSTRUCTIONS); });
+}
+
 void run(const uint8_t *data, size_t size) {
   if (size < 2) return;
+  if (data[0] & 0x20) return run_state(data + 2, size - 2, data[1] & 1);
   const int kind = data[0] & 3;
   const uint8_t *p = data + 2;
   const size_t n = size - 2;
@@ -105,6 +151,7 @@ int home = -1;                               // the directory libFuzzer works in
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   firmware_image();  // read once, a relative TIXA_FUZZ_BIOS from where libFuzzer was started
   fuzz_init();
+  make_base_state();
   home = open(".", O_RDONLY | O_DIRECTORY);
   if (home < 0 || !mkdtemp(dir)) abort();
   atexit([] { rmdir(dir); });  // empty unless an input crashed the process

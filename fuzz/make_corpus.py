@@ -87,6 +87,53 @@ def files_corpus(build, src):
         seeds["bios_" + name] = bytes([3, 0]) + image
     if "bios" in bios:
         seeds["bios_traced"] = bytes([3, 0xFF]) + bios["bios"]
+    seeds.update(state_seeds(build))
+    return seeds
+
+
+def state_sections(state):
+    """Offset of each section's fields in a save state, by tag."""
+    at, out = 24, {}
+    while at + 8 <= len(state) - 4:
+        tag, n = state[at:at + 4].decode(), struct.unpack_from("<I", state, at + 4)[0]
+        out[tag] = at + 8
+        at += 8 + n
+    return out
+
+
+def state_edit(offset, data):
+    return le(offset) + bytes([len(data)]) + data
+
+
+def state_seeds(build):
+    """Save states: edits of the harness's own state (our firmware booted),
+    and real files as they are, cut to the harness's length."""
+    build = os.path.abspath(build)
+    tixa, bios = os.path.join(build, "tixa"), os.path.join(build, "bios")
+    cube = os.path.join(build, "examples/cube/cube.exe")
+    if not all(map(os.path.exists, (tixa, bios, cube))):
+        print("make_corpus: tixa, bios or cube.exe not built: no save state seeds", file=sys.stderr)
+        return {}
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "cube.state")
+        subprocess.run([tixa, "--bios=" + bios, "--frames=3", "--save-state=" + path, cube], cwd=d,
+                       stdout=subprocess.DEVNULL, env=dict(os.environ, DISPLAY=""), check=True)
+        state = read(path)
+    at = state_sections(state)
+    edits = {
+        "none": b"",
+        "traces": state_edit(at["DRVR"], le(0xFF)),
+        "gp0_image": state_edit(at["GPU "] + 64, le(2)) + state_edit(at["GPU "] + 84, le(16, 16, 3)),
+        "pc_firmware": state_edit(at["CPU "] + 264 + 8, le(0xBFC00000)),
+        "mode": state_edit(at["GPU "] + 144, le(320, 480)) + state_edit(at["GPU "] + 160, bytes([0x25])),
+        "vcount_past_ram": state_edit(at["DRVR"] + 24, le(0x80000)),
+        "section_length": state_edit(at["GPU "] - 4, le(1000)),
+    }
+    seeds = {"state_edit_" + k: bytes([0x20, 0]) + v for k, v in edits.items()}
+    seeds["state_file_head"] = bytes([0x20, 1]) + state[:16000]
+    small = bytearray(state[:24] + state[-4:])
+    struct.pack_into("<Q", small, 16, len(small))
+    seeds["state_file_short"] = bytes([0x20, 1]) + bytes(small)
     return seeds
 
 

@@ -12,6 +12,7 @@
 #include "drawing/window.h"
 #include "driver/machine.h"
 #include "driver/quit.h"
+#include "driver/state.h"
 
 constexpr int32_t PAK_WORDS = sizeof pak / sizeof pak[0];
 
@@ -299,4 +300,40 @@ void gpu_reset() {
   ofs_x = ofs_y = tp_x = tp_y = tp_pal = tx_pal = 0;
   width = height = dofs_x = dofs_y = 0;
   screen_mode = 0xff;
+}
+
+void gpu_state(StateIO &s) {
+  const uint8_t mode_before = screen_mode;
+  const int32_t width_before = width, height_before = height;
+  s.array(pak, sizeof pak, "pak");
+  s.value(gp0mode, "gp0mode", 0, 2);
+  int32_t c = s.value(cp, "cp", 0, 255);
+  s.require(cpmax[c & 0xff] != CPMAX_NONE,
+            "cp is " + std::to_string(c) + ", a command that is not implemented");
+  s.value(cpnum, "cpnum", 0, PAK_WORDS);
+  for (int32_t *v : {&c2g_x, &c2g_y, &c2g_w, &c2g_h}) s.value(*v, "transfer rectangle", 0, 0xffff);
+  s.value(c2g_c);  // positions wrap: any count reads and writes inside VRAM
+  for (int32_t *v : {&clip_x, &clip_y, &clip_w, &clip_h}) s.value(*v, "drawing area", 0, 0x3ff);
+  for (int16_t *v : {&oxi, &oyi}) s.value(*v, "clip corner", 0, 0x3ff);
+  for (int16_t *v : {&oxf, &oyf}) s.value(*v, "clip corner", 0, 0x400);
+  for (int32_t *v : {&ofs_x, &ofs_y}) s.value(*v, "drawing offset", 0, 0x7ff);
+  int32_t x = s.value(tp_x, "tp_x", 0, 960);
+  s.require(x % 64 == 0, "tp_x is " + std::to_string(x) + ", not a multiple of 64");
+  int32_t y = s.value(tp_y, "tp_y", 0, 256);
+  s.require(y == 0 || y == 256, "tp_y is " + std::to_string(y) + ", not 0 or 256");
+  s.value(tp_pal, "tp_pal", 0, 2);
+  s.value(tx_pal, "tx_pal", 0, 2);
+  int32_t w = s.value(width), h = s.value(height);
+  s.require(w == 0 || w == 256 || w == 320 || w == 368 || w == 512 || w == 640,
+            "width is " + std::to_string(w) + ", not one of a display mode");
+  s.require(h == 0 || h == 240 || h == 256 || h == 480 || h == 512,
+            "height is " + std::to_string(h) + ", not one of a display mode");
+  for (int32_t *v : {&dofs_x, &dofs_y}) s.value(*v, "display offset", 0, 0x3ff);
+  s.value(screen_mode);
+  if (!s.loading()) return;
+  if (screen_mode == mode_before &&
+      (screen_mode == 0xff || (width == width_before && height == height_before)))
+    return;
+  closescreen();
+  if (screen_mode != 0xff) openXwindow(width, height);
 }

@@ -61,3 +61,10 @@ void xfer_sync(void (*sync)(int, int, int, int), uint32_t x0, uint32_t first, ui
 // Clears the packet, drawing and transfer state and the display state (no
 // mode set). VRAM belongs to the consistency unit (vram_reset).
 void gpu_reset();
+
+struct StateIO;
+// Saves or loads the packet, drawing, transfer and display state. A load
+// whose display mode or size differs from the current one leaves the window
+// showing the loaded mode, as GP1 0x08 would: closed, then opened at the
+// loaded size (none for no mode) (driver/state.h).
+void gpu_state(StateIO &s);

@@ -9,6 +9,7 @@
 
 #include "driver/machine.h"
 #include "driver/quit.h"
+#include "driver/state.h"
 
 // ---- register views by bit position (half 2n+1 is bits 16-31 of word n) ----
 
@@ -268,4 +269,9 @@ void gte_opcode(uint32_t w) {
 void gte_reset() {
   memset(gte_r1, 0, sizeof gte_r1);
   memset(gte_r2, 0, sizeof gte_r2);
+}
+
+void gte_state(StateIO &s) {
+  s.array(gte_r1, sizeof gte_r1, "gte_r1");
+  s.array(gte_r2, sizeof gte_r2, "gte_r2");
 }

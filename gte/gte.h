@@ -17,6 +17,10 @@ inline uint8_t *const BGTE_R1 = reinterpret_cast<uint8_t *>(gte_r1);
 // Clears both register files.
 void gte_reset();
 
+struct StateIO;
+// Saves or loads both register files (driver/state.h).
+void gte_state(StateIO &s);
+
 // Executes one coprocessor-2 instruction word (transfer or command).
 void gte_opcode(uint32_t word);
 

@@ -7,6 +7,7 @@
 
 #include "cpu/memio.h"
 #include "driver/machine.h"
+#include "driver/state.h"
 #include "gpu/dma.h"
 #include "gpu/gpu.h"
 #include "peripherals/cdrom.h"
@@ -132,4 +133,12 @@ uint32_t hread_byte(uint32_t offset) {
 void hwr_reset() {
   memset(HRM32, 0, sizeof HRM32);
   dma1 = dma2 = r3r = 0;
+}
+
+void hwr_state(StateIO &s) {
+  s.array(HRM32, sizeof HRM32, "HRM");
+  s.value(dma1);
+  s.value(dma2);
+  uint32_t r = s.value(r3r, "r3r", 0, 2);
+  s.require(r != 1, "r3r is 1, not 0 or 2");
 }

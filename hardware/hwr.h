@@ -37,3 +37,7 @@ uint32_t hread_byte(uint32_t offset);               // 8-bit load
 
 // Clears the page (scratchpad and registers) and the DMA and CD-ROM latches.
 void hwr_reset();
+
+struct StateIO;
+// Saves or loads the page and the DMA and CD-ROM latches (driver/state.h).
+void hwr_state(StateIO &s);

@@ -5,6 +5,7 @@
 
 #include "cpu/cpu.h"
 #include "driver/machine.h"
+#include "driver/state.h"
 
 enum : uint32_t {
   CDL_NOP = 0x01,    // status request: answered with an interrupt
@@ -33,3 +34,5 @@ void cdrom_command(uint32_t command) {
 }
 
 void cdrom_reset() { cacamode = 0; }
+
+void cdrom_state(StateIO &s) { s.value(cacamode, "cacamode", 0, 1); }

@@ -8,3 +8,7 @@ void cdrom_command(uint32_t command);
 
 // Clears the flag that the no-operation command sets (cacamode).
 void cdrom_reset();
+
+struct StateIO;
+// Saves or loads that flag (driver/state.h).
+void cdrom_state(StateIO &s);

@@ -17,6 +17,8 @@
 #define PAD1_CROSS (1u << 6)    /* x */
 #define PAD1_SQUARE (1u << 7)   /* d */
 #define PAD1_SELECT (1u << 8)   /* Return */
+#define PAD1_L3 (1u << 9)       /* a controller's left stick click */
+#define PAD1_R3 (1u << 10)      /* a controller's right stick click */
 #define PAD1_START (1u << 11)   /* space */
 #define PAD1_UP (1u << 12)      /* Up */
 #define PAD1_RIGHT (1u << 13)   /* Right */
@@ -30,6 +32,8 @@
 #define PAD2_L1 (1u << 2)        /* key 9 */
 #define PAD2_R1 (1u << 3)        /* key 1 */
 #define PAD2_SELECT (1u << 8)    /* Return */
+#define PAD2_L3 (1u << 9)        /* a controller's left stick click */
+#define PAD2_R3 (1u << 10)       /* a controller's right stick click */
 #define PAD2_START (1u << 11)    /* space */
 #define PAD2_UP (1u << 20)       /* Up */
 #define PAD2_RIGHT (1u << 21)    /* Right */

@@ -184,6 +184,7 @@ class Tixa : public ::testing::Test {
       dup2(out, 1);
       dup2(err, 2);
       unsetenv("DISPLAY");
+      setenv("XDG_CONFIG_HOME", (top / "config").c_str(), 1);  // none of the user's key file
       std::vector<char *> argv{const_cast<char *>(tixa.c_str())};
       for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
       argv.push_back(nullptr);
@@ -584,6 +585,39 @@ const Case options[] = {
     {"v_one", {"bios", "vblank1.exe"}, {"-v", "1", "vblank1.exe"}, 0, vblank(1), ""},
     {"X_not_reported", {"bios", "vblank180.exe"}, {"-X", "abc", "vblank180.exe", "-X"}, 0, V180, ""},
     // --gdb's port is checked before anything runs
+    // the pad's key file: --keys must name one that can be read; its bad
+    // lines are said and the default keys kept
+    {"keys_missing",
+     {"bios", "hello.exe"},
+     {"--keys=nokeys.conf", "hello.exe"},
+     2,
+     "",
+     "tixa: --keys=nokeys.conf: cannot be read: No such file or directory (see --help)\n"},
+    {"keys_a_directory",
+     {"bios", "hello.exe", "dir keys"},
+     {"hello.exe", "--keys=keys"},
+     2,
+     "",
+     "tixa: --keys=keys: cannot be read: Is a directory (see --help)\n"},
+    {"keys_no_name",
+     {"bios", "hello.exe"},
+     {"--keys=", "hello.exe"},
+     2,
+     "# Tixa # --keys=: expected a file name (see --help)\n",
+     ""},
+    {"keys_good",
+     {"bios", "hello.exe", "text keys.conf cross = k"},
+     {"--keys=keys.conf", "hello.exe"},
+     0,
+     HELLO,
+     ""},
+    {"keys_bad_line",
+     {"bios", "hello.exe", "text keys.conf cross = Foo"},
+     {"--keys=keys.conf", "hello.exe"},
+     0,
+     HELLO,
+     "tixa: keys.conf:1: unknown key 'Foo'\n"
+     "tixa: keys.conf: not used: the pad keeps its default keys and controller inputs\n"},
     {"gdb_port_too_large",
      {"bios", "hello.exe"},
      {"--gdb=65536", "hello.exe"},
@@ -635,6 +669,84 @@ const Case options[] = {
      ""},
 };
 INSTANTIATE_TEST_SUITE_P(Options, Cli, ::testing::ValuesIn(options), case_name);
+
+// ---- save states that cannot be loaded or saved -------------------------------------
+// (tests/state: states that load, and bad contents of every kind)
+const std::string LOADED_HELLO = BIOS_OK + "# Tixa # Loading exec hello.exe ... OK\n",
+                  LOADED_IDLE = BIOS_OK + "# Tixa # Loading exec idle.exe ... OK\nwaiting for a signal\n",
+                  NOT_LOADED = "tixa: the state is not loaded: ",
+                  NOT_SAVED = "tixa: the state is not saved: ";
+
+const Case states[] = {
+    {"load_missing",
+     {"bios", "hello.exe"},
+     {"--load-state=none", "hello.exe"},
+     1,
+     LOADED_HELLO,
+     NOT_LOADED + "none: no such file\n"},
+    {"load_dir",
+     {"bios", "hello.exe", "dir st"},
+     {"hello.exe", "--load-state=st"},
+     1,
+     LOADED_HELLO,
+     NOT_LOADED + "st is a directory, not a save state\n"},
+    {"load_fifo",
+     {"bios", "hello.exe", "fifo st"},
+     {"hello.exe", "--load-state=st"},
+     1,
+     LOADED_HELLO,
+     NOT_LOADED + "st is not a regular file, not a save state\n"},
+    {"load_empty",
+     {"bios", "empty st"},
+     {"--load-state=st"},
+     1,
+     BIOS_OK,
+     NOT_LOADED + "st: empty (0 bytes), not a save state\n"},
+    {"load_text",
+     {"bios", "text st not a state"},
+     {"--load-state=st"},
+     1,
+     BIOS_OK,
+     NOT_LOADED + "st: not a Tixa save state (no TIXASTATE mark at its start)\n"},
+    {"load_cut_in_magic",
+     {"bios", "text st TIXASTATE"},
+     {"--load-state=st"},
+     1,
+     BIOS_OK,
+     NOT_LOADED + "st: truncated: 9 bytes, too short for a state's header\n"},
+    {"load_unreadable",
+     {"bios", "text st x", "lock st"},
+     {"--load-state=st"},
+     1,
+     BIOS_OK,
+     NOT_LOADED + "st: Permission denied\n",
+     NOT_ROOT},
+    {"save_no_dir",
+     {"bios", "idle.exe"},
+     {"--frames=1", "--save-state=nodir/st", "idle.exe"},
+     1,
+     LOADED_IDLE,
+     NOT_SAVED + "cannot write in nodir: No such file or directory\n"},
+    {"save_over_dir",
+     {"bios", "idle.exe", "dir st"},
+     {"--frames=1", "--save-state=st", "idle.exe"},
+     1,
+     LOADED_IDLE,
+     NOT_SAVED + "st exists and is not a regular file: not replaced\n"},
+    {"save_no_name",
+     {"bios"},
+     {"--save-state="},
+     2,
+     "# Tixa # --save-state=: expected a file name (see --help)\n",
+     ""},
+    {"load_no_name",
+     {"bios"},
+     {"--load-state="},
+     2,
+     "# Tixa # --load-state=: expected a file name (see --help)\n",
+     ""},
+};
+INSTANTIATE_TEST_SUITE_P(States, Cli, ::testing::ValuesIn(states), case_name);
 
 // -h, --help and any -h... print one usage text and exit before the firmware
 // is looked for.

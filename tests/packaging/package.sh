@@ -28,6 +28,8 @@ field() { dpkg-deb -f "$1" "$2"; }
 for lib in libosmesa6 libx11-6 libpng16-16; do
   field "$player" Depends | grep -q "\b$lib\b" || fail "tixa does not depend on $lib: $(field "$player" Depends)"
 done
+field "$player" Recommends | grep -q "\blibsdl2-2.0-0\b" ||
+  fail "tixa does not recommend libsdl2-2.0-0 (game controllers): $(field "$player" Recommends)"
 for dep in "tixa (= $(field "$player" Version))" gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu; do
   field "$sdk" Depends | grep -qF "$dep" || fail "tixa-sdk does not depend on $dep: $(field "$sdk" Depends)"
 done

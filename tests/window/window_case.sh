@@ -68,6 +68,16 @@
 #   pad X LEFT                     the window has the keyboard focus with nobody
 #                                  giving it; real key presses and releases of x
 #                                  and Left give the pad words X and LEFT, then ffffffff
+#   pad_keys                       with the user's key file ($XDG_CONFIG_HOME/tixa/
+#                                  keys.conf) moving cross from x to k and giving
+#                                  left a second key, a: x plays nothing, k and a
+#                                  play; a hotkey bound is said on standard error;
+#                                  SIGINT ends tixa, with status 0, while the
+#                                  controller library runs
+#   pad_no_sdl                     with the controller library unreadable (an empty
+#                                  file mounted over it, in a namespace of tixa's
+#                                  own): one line on standard error, and the keys
+#                                  play the pad
 #   pad_order                      presses and releases sent at once reach the pad
 #                                  one by one in their order
 #   hold                           a key held past the repeat delay is one press
@@ -122,12 +132,13 @@ run_fg() {  # tixa to its end, at most 20 s; sets rc
   [ $rc -eq 124 ] && fail "tixa did not end within 20 s"
   [ $rc -eq 0 ] || fail "exit status $rc, expected 0"
 }
-stop() {  # SIGTERM; tixa must end with status 0
-  kill -TERM "$pid"
+stop() {  # [SIGNAL]: SIGTERM or this one; tixa must end with status 0
+  local sig=${1:-TERM}
+  kill -"$sig" "$pid"
   wait "$pid"
   local rc=$?
   pid=
-  [ $rc -eq 0 ] || fail "exit status $rc after SIGTERM, expected 0"
+  [ $rc -eq 0 ] || fail "exit status $rc after SIG$sig, expected 0"
 }
 
 # The emulator window's id, once it exists and has shown a frame (its title
@@ -439,8 +450,10 @@ case $case in
     out=$("$check" vram "$run/vram.png") || { fail "VRAM picture"; echo "$out"; }
     ;;
   flood_memory)
-    # freed memory used again at once, as without AddressSanitizer, whose quarantine holds it back
-    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0
+    # freed memory used again at once, as without AddressSanitizer, whose quarantine holds it back;
+    # and no leak check at the end, whose scan of every library's memory (SDL's among them, once
+    # the window has started it) would count as growth
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0
     start "${fast[@]}" "$prog"
     wait_window
     sleep 0.2
@@ -483,6 +496,40 @@ case $case in
       "$check" key "$wid" release "$1" || fail "could not release $1"
       expect_pad ffffffff
     done
+    stop
+    ;;
+  pad_keys)
+    mkdir -p "$top/config/tixa"
+    printf '# moved keys\ncross = k\nleft = Left a\nstart = space F2\n' >"$top/config/tixa/keys.conf"
+    export XDG_CONFIG_HOME=$top/config
+    start "${fast[@]}" "$prog"
+    wait_window
+    expect_pad ffffffff
+    "$check" key "$wid" press x press k release k release x press a press Left release a release Left ||
+      fail "could not press the keys"
+    expect_pad_words "ffffffff bfffffff ffffffff ff7fffff ffffffff"
+    grep -qxF "tixa: $top/config/tixa/keys.conf:4: key 'F2' is also a hotkey of the window; it plays start too" \
+      "$top/stderr" || fail "the hotkey F2 bound to start was not said on standard error"
+    stop INT
+    ;;
+  pad_no_sdl)
+    lib=$(ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" && /x86-64/ { print $NF; exit }')
+    [ -n "$lib" ] || fail "libSDL2-2.0.so.0 is not installed"
+    if ! unshare -r -m sh -c 'mount --bind /dev/null "$0"' "$lib" 2>/dev/null; then
+      echo "unshare -r -m with a bind mount is not permitted here: skipped"
+      exit 77
+    fi
+    launcher=(unshare -r -m sh -c 'mount --bind /dev/null "$0" && exec "$@"' "$lib")
+    start "${fast[@]}" "$prog"
+    wait_window
+    expect_pad ffffffff
+    "$check" key "$wid" press x || fail "could not press x"
+    expect_pad bfffffff
+    "$check" key "$wid" release x || fail "could not release x"
+    expect_pad ffffffff
+    n=$(grep -c . "$top/stderr")
+    [ "$n" -eq 1 ] && grep -qE "^tixa: game controllers cannot be read \(.+\); the keyboard plays the pad$" \
+      "$top/stderr" || fail "standard error is not the one line that controllers cannot be read"
     stop
     ;;
   pad_order)
@@ -700,8 +747,8 @@ case $case in
     ;;
   help)
     run_fg --help
-    for o in --bios=FILE --frames=N --fps=N --screenshot=FILE --vram=FILE --scale=N --scale=fit --aspect=4:3 \
-      --smooth --fullscreen --help; do
+    for o in --bios=FILE --frames=N --fps=N --screenshot=FILE --vram=FILE --keys=FILE --scale=N --scale=fit \
+      --aspect=4:3 --smooth --fullscreen --help; do
       grep -qF -- "  $o" "$top/stdout" || fail "--help does not describe $o"
     done
     for k in Escape P Pause N Tab F12 F11 F1-F4 Shift+F1-F4; do
