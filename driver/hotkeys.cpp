@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "drawing/screenshot.h"
 #include "drawing/window.h"
@@ -19,8 +20,9 @@ namespace {
 
 std::string shot_prefix = "tixa";
 bool paused;
-bool advance;      // one frame to run while paused
-bool shot_wanted;  // F12: written at the frame's end
+bool advance;              // one frame to run while paused
+bool shot_wanted;          // F12: written at the frame's end
+int save_slot, load_slot;  // Shift+F1-F4, F1-F4: saved or loaded at the frame's end (0: none)
 
 constexpr int PAUSE_WAIT_MS = 100;  // the longest a paused run sleeps between looks at a stop request
 
@@ -66,8 +68,8 @@ void on_hotkey(hotkey k, int slot) {
       }
       return;
     case hotkey::screenshot: shot_wanted = true; return;
-    case hotkey::save_state: return save_state_slot(slot);
-    case hotkey::load_state: return load_state_slot(slot);
+    case hotkey::save_state: save_slot = slot; return;
+    case hotkey::load_state: load_slot = slot; return;
   }
 }
 
@@ -91,6 +93,8 @@ void hotkeys_between_frames() {
       shot_wanted = false;
       take_screenshot();
     }
+    if (save_slot) save_state_slot(std::exchange(save_slot, 0));
+    if (load_slot) load_state_slot(std::exchange(load_slot, 0));
     if (stop_requested) quit(QUIT_DONE);
     if (!paused) return;
     if (advance) {
