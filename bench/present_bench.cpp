@@ -7,6 +7,11 @@
 // through the connection (xputimage, TIXA_NO_SHM=1), with the time of a
 // shared frame as a ratio to the other's, both measured in this run.
 //
+// scaled/*: a 320x240 frame through the shared image at 1x, 3x, --scale=fit
+// on the 1920x1080 screen (4x, 1280x960) and fullscreen with --smooth
+// (1440x1080, the picture's largest 4:3 size), per frame, with each one's
+// cost as a ratio to 1x measured in this run.
+//
 // controller/poll/*: the frame's look at the game controllers (SDL's
 // events and the playing controller's inputs), with none connected and with
 // one virtual controller.
@@ -97,6 +102,44 @@ void BM_present(benchmark::State &state, uint32_t mode, bool shm) {
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + " at depth " +
                  std::to_string(DefaultDepth(Dsp, DefaultScreen(Dsp))) + ", pixels/s");
   machine_reset();  // closes the window
+}
+
+struct ScaledView {
+  const char *name;
+  window_view view;
+};
+const ScaledView scaled_views[] = {
+    {"1x", {1, false, false, false}},
+    {"3x", {3, false, false, false}},
+    {"fit1920x1080", {0, false, false, false}},
+    {"fullscreen1920x1080_smooth", {1, false, true, true}},
+};
+
+void BM_present_scaled(benchmark::State &state, window_view view) {
+  machine_reset();
+  for (uint32_t i = 0; i < VRAM_PIXELS; i++) glbuf[i] = static_cast<uint32_t>(i) * 2654435761u;
+  vram_cpu_wrote(0, 0, VRAM_W, VRAM_H);
+  set_frame_rate(0);
+  unsetenv("TIXA_NO_SHM");
+  set_window_view(view);
+  initscreen(0x01);
+  if (!Dsp) {
+    state.SkipWithError("no window");
+    return;
+  }
+  for (int i = 0; i < 5; i++) {  // the window's configuration (fullscreen) comes in
+    redrawframe();
+    XSync(Dsp, False);
+  }
+  for (auto _ : state) {
+    redrawframe();
+    XSync(Dsp, False);
+  }
+  state.SetItemsProcessed(state.iterations());
+  XWindowAttributes wa;
+  XGetWindowAttributes(Dsp, Wnd, &wa);
+  state.SetLabel("window " + std::to_string(wa.width) + "x" + std::to_string(wa.height) + ", frames/s");
+  machine_reset();
 }
 
 // ---- game controllers ------------------------------------------------------------
@@ -233,8 +276,13 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark(one ? "controller/poll/one" : "controller/poll/none", BM_controller_poll,
                                  one)
         ->Unit(benchmark::kMicrosecond);
-  const bool xvfb = start_xvfb(24);
+  const bool xvfb = start_xvfb(24, "1920x1080");
   if (xvfb) {
+    for (const ScaledView &v : scaled_views)
+      benchmark::RegisterBenchmark(("present/scaled/320x240/" + std::string(v.name)).c_str(),
+                                   BM_present_scaled, v.view)
+          ->UseRealTime()
+          ->Unit(benchmark::kMicrosecond);
     for (const PresentMode &m : present_modes)
       for (bool shm : {false, true})
         benchmark::RegisterBenchmark(
@@ -260,6 +308,16 @@ int main(int argc, char **argv) {
     char line[128];
     snprintf(line, sizeof line, "%-7s %13.1f %16.1f %14.2f\n", m.size, 1e6 * m.pixels / x, 1e6 * m.pixels / s,
              x / s);
+    std::cout << line;
+  }
+  const double one = reporter.of("present/scaled/320x240/1x");  // frames per second
+  if (one == 0) return 0;
+  std::cout << "\n320x240 frame shown at        us/frame  cost/1x\n";
+  for (const ScaledView &v : scaled_views) {
+    const double r = reporter.of("present/scaled/320x240/" + std::string(v.name));
+    if (r == 0) continue;
+    char line[128];
+    snprintf(line, sizeof line, "%-28s %9.1f %8.2f\n", v.name, 1e6 / r, one / r);
     std::cout << line;
   }
 }

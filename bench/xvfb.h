@@ -22,14 +22,15 @@ inline void stop_xvfb() {
   xvfb_pid = 0;
 }
 
-// Starts Xvfb on a free display and points DISPLAY at it; false if it cannot.
-inline bool start_xvfb(int depth) {
+// Starts Xvfb with one screen of size ("WxH") and depth on a free display and
+// points DISPLAY at it; false if it cannot.
+inline bool start_xvfb(int depth, const char *size = "1024x768") {
   int fds[2];
   if (pipe(fds)) return false;
   xvfb_pid = fork();
   if (xvfb_pid == 0) {
     close(fds[0]);
-    std::string fd = std::to_string(fds[1]), screen = "1024x768x" + std::to_string(depth);
+    std::string fd = std::to_string(fds[1]), screen = std::string(size) + "x" + std::to_string(depth);
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",

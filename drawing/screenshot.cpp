@@ -53,6 +53,20 @@ void save(const char *what, const char *path, int w, int h, const std::vector<ui
   printf("%s\n", error ? error : "OK");
 }
 
+// The displayed area as RGB bytes, as the window shows it: linear in VRAM,
+// black where nothing is read.
+std::vector<uint8_t> displayed_rgb() {
+  sync_display_area();
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  for (int r = 0; r < height; r++) {
+    long l0 = (static_cast<long>(dofs_y) + r) * VRAM_W + dofs_x;
+    for (int c = 0; c < width; c++)
+      if (l0 + c >= 0 && l0 + c < VRAM_W * VRAM_H)
+        put(rgb, static_cast<size_t>(r) * width + c, glbuf[l0 + c]);
+  }
+  return rgb;
+}
+
 }  // namespace
 
 void save_screenshot(const char *path) {
@@ -60,15 +74,12 @@ void save_screenshot(const char *path) {
     printf("# Tixa # No display mode was set: no screenshot written\n");
     return;
   }
-  sync_display_area();
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);  // black where nothing is read
-  for (int r = 0; r < height; r++) {
-    long l0 = (static_cast<long>(dofs_y) + r) * VRAM_W + dofs_x;  // linear, as the window shows it
-    for (int c = 0; c < width; c++)
-      if (l0 + c >= 0 && l0 + c < VRAM_W * VRAM_H)
-        put(rgb, static_cast<size_t>(r) * width + c, glbuf[l0 + c]);
-  }
-  save("screenshot", path, width, height, rgb);
+  save("screenshot", path, width, height, displayed_rgb());
+}
+
+const char *write_screenshot(const char *path) {
+  if (screen_mode == 0xff || width <= 0 || height <= 0) return "no display mode was set";
+  return write_png(path, width, height, displayed_rgb());
 }
 
 void save_vram(const char *path) {

@@ -4,14 +4,19 @@
 // within long frames too (stop_poll). On a local server with MIT-SHM the
 // frame image lives in a shared memory segment that the server reads
 // (XShmPutImage); otherwise, or with TIXA_NO_SHM=1, its pixels go through the
-// connection (XPutImage).
+// connection (XPutImage). The picture is scaled by the nearest pixel on its
+// way into the image (whole factors unless --smooth or --aspect ask for
+// others), centred in the window on its black background; the hotkeys leave
+// the key events here for hotkey_hook, F11 and Tab handled here.
 #include "drawing/window.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -21,11 +26,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <vector>
 
 #include "drawing/display.h"
 #include "drawing/vram.h"
@@ -33,9 +40,11 @@
 #include "driver/quit.h"
 #include "gpu/gpu.h"
 #include "peripherals/controller.h"
+#include "peripherals/pad.h"
 
 Display *Dsp;
 Window Wnd;
+void (*hotkey_hook)(hotkey k, int slot);
 
 namespace {
 
@@ -64,6 +73,28 @@ long init_sec, init_usec;  // time of day of the last title update
 
 int fps_option = -1;
 timespec last_frame;  // when the previous presented frame was due
+
+// ---- how the picture fills the window ----
+window_view view;
+int pic_w, pic_h;                   // the picture at 1x: the mode's size, or with --aspect its 4:3 picture
+int win_w, win_h;                   // the window's size as last configured
+int shown_x, shown_y;               // where the scaled picture (ximage's size) lies in the window
+std::vector<int> col_src, row_src;  // per image column and row: the display area's column and row
+bool identity_cols;                 // col_src[c] == c
+int col_k;                          // col_src[c] == c / col_k; 0 when the factor is not whole
+bool relayout;                      // the window's size changed: laid out again before the next put
+int expect_w, expect_h;             // the size last asked for: another one came from the user or the WM
+bool user_sized;                    // the user resized the window: later modes keep its size
+int user_w, user_h;
+bool fullscreen_on;                          // kept across mode changes
+int normal_x, normal_y, normal_w, normal_h;  // the geometry fullscreen leaves (no window manager)
+bool fast_forward;                           // Tab is held: no pacing
+bool hot_down[256];                          // per key code: a hotkey is down; repeats are dropped
+KeySym hot_sym;                              // the hotkey press just taken
+bool hot_shift;
+Atom net_wm_state, net_wm_state_fullscreen;
+constexpr int FIT_MARGIN = 64;  // --scale=fit without a window manager's work area: the screen less this
+constexpr int WM_FRAME = 32;    // within a work area: room for the window manager's frame
 
 // How a buffer pixel (R, G, B bytes, alpha ignored) becomes an image pixel.
 enum class Conv {
@@ -189,18 +220,53 @@ void update_title() {
 
 // The display rectangle is linear in glbuf: a row that passes x = 1023 goes
 // on at the start of the next VRAM line; past the last line it is black.
+template <int K, class Store>
+void repeat_columns(uint8_t *row, const uint32_t *src, Store store) {
+  for (int c = 0; c < width; c++)
+    for (int k = 0; k < K; k++) store(row, K * c + k, src[c]);
+}
+
+// Scaled on the way: image pixel (x, y) shows column col_src[x] of row
+// row_src[y]; an image row that shows the same row as the one above is a
+// copy of it.
 template <class Store>
 void convert(Store store) {
-  for (int r = 0; r < height; r++) {
-    uint8_t *row = XBuf + static_cast<long>(r) * ximage->bytes_per_line;
+  const int iw = ximage->width, ih = ximage->height, bpl = ximage->bytes_per_line;
+  const size_t row_bytes = static_cast<size_t>(iw) * static_cast<size_t>(ximage->bits_per_pixel) / 8;
+  for (int y = 0; y < ih; y++) {
+    uint8_t *row = XBuf + static_cast<long>(y) * bpl;
+    const int r = row_src[y];
+    if (y > 0 && row_src[y - 1] == r) {
+      memcpy(row, row - bpl, row_bytes);
+      continue;
+    }
     long l0 = (static_cast<long>(dofs_y) + r) * VRAM_W + dofs_x;
     // columns [c0, c1) lie inside glbuf
     int c0 = static_cast<int>(std::clamp<long>(-l0, 0, width));
     int c1 = static_cast<int>(std::clamp<long>(VRAM_W * VRAM_H - l0, c0, width));
-    int c = 0;
-    for (; c < c0; c++) store(row, c, 0u);
-    for (; c < c1; c++) store(row, c, glbuf[l0 + c]);
-    for (; c < width; c++) store(row, c, 0u);
+    if (identity_cols) {
+      int c = 0;
+      for (; c < c0; c++) store(row, c, 0u);
+      for (; c < c1; c++) store(row, c, glbuf[l0 + c]);
+      for (; c < width; c++) store(row, c, 0u);
+    } else if (c0 == 0 && c1 == width && col_k > 0) {  // a whole factor: each pixel col_k times
+      const uint32_t *src = &glbuf[l0];
+      switch (col_k) {  // the common factors unrolled: one conversion, k stores
+        case 2: repeat_columns<2>(row, src, store); break;
+        case 3: repeat_columns<3>(row, src, store); break;
+        case 4: repeat_columns<4>(row, src, store); break;
+        default:
+          for (int c = 0, x = 0; c < width; c++)
+            for (int k = 0; k < col_k; k++) store(row, x++, src[c]);
+      }
+    } else if (c0 == 0 && c1 == width) {
+      for (int x = 0; x < iw; x++) store(row, x, glbuf[l0 + col_src[x]]);
+    } else {
+      for (int x = 0; x < iw; x++) {
+        const int c = col_src[x];
+        store(row, x, c >= c0 && c < c1 ? glbuf[l0 + c] : 0u);
+      }
+    }
   }
 }
 
@@ -279,10 +345,11 @@ void convert_frame() {
 void put_frame() {
   const unsigned w = static_cast<unsigned>(ximage->width), h = static_cast<unsigned>(ximage->height);
   if (shared) {
-    XShmPutImage(Dsp, Wnd, gc, ximage, 0, 0, 0, 0, w, h, True);  // a completion event when it has read XBuf
+    XShmPutImage(Dsp, Wnd, gc, ximage, 0, 0, shown_x, shown_y, w, h,
+                 True);  // a completion event when it has read XBuf
     puts_pending++;
   } else {
-    XPutImage(Dsp, Wnd, gc, ximage, 0, 0, 0, 0, w, h);  // the pixels are copied into the request
+    XPutImage(Dsp, Wnd, gc, ximage, 0, 0, shown_x, shown_y, w, h);  // the pixels are copied into the request
   }
 }
 
@@ -346,6 +413,187 @@ void forget_keys() {
   memset(key_down, 0, sizeof key_down);
 }
 
+// ---- the picture's size and place ---------------------------------------------------
+
+// The picture at 1x. With --aspect, whole factors per axis (1 or 2) bring
+// the mode nearest to 4:3 (320x480 becomes 640x480); a picture still more
+// than 1% off (256x240, 368x240, 512x480) is made 4:3 by its width.
+void picture_size(int w, int h) {
+  pic_w = w;
+  pic_h = h;
+  if (!view.aspect) return;
+  double best = HUGE_VAL;
+  for (int ky = 1; ky <= 2; ky++)
+    for (int kx = 1; kx <= 2; kx++) {
+      double e = std::fabs(std::log(static_cast<double>(w * kx) / (h * ky) * 3.0 / 4.0));
+      if (e < best - 1e-9) {
+        best = e;
+        pic_w = w * kx;
+        pic_h = h * ky;
+      }
+    }
+  if (std::fabs(pic_w * 3.0 / (pic_h * 4.0) - 1.0) > 0.01) pic_w = (pic_h * 4 + 1) / 3;
+}
+
+int screen_w() { return WidthOfScreen(ScreenOfDisplay(Dsp, Scr)); }
+int screen_h() { return HeightOfScreen(ScreenOfDisplay(Dsp, Scr)); }
+
+// A window manager's property of the root window: up to n 32-bit items
+// (longs, as Xlib gives them); how many came.
+int root_property(const char *name, Atom type, long *items, int n) {
+  Atom got;
+  int format;
+  unsigned long count, after;
+  unsigned char *data = nullptr;
+  int k = 0;
+  if (XGetWindowProperty(Dsp, RootWindow(Dsp, Scr), XInternAtom(Dsp, name, False), 0, n, False, type, &got,
+                         &format, &count, &after, &data) == Success &&
+      data && got == type && format == 32) {
+    k = static_cast<int>(std::min<unsigned long>(count, static_cast<unsigned long>(n)));
+    std::copy_n(reinterpret_cast<const long *>(data), k, items);
+  }
+  if (data) XFree(data);
+  return k;
+}
+
+// --scale=fit: the largest whole factor at which the window fits the window
+// manager's work area (_NET_WORKAREA) less room for its frame, or else the
+// screen less a margin.
+int window_scale() {
+  if (view.scale > 0) return view.scale;
+  int aw = screen_w() - FIT_MARGIN, ah = screen_h() - FIT_MARGIN;
+  long area[4];
+  if (window_manager_runs() && root_property("_NET_WORKAREA", XA_CARDINAL, area, 4) == 4) {
+    aw = static_cast<int>(area[2]) - WM_FRAME;
+    ah = static_cast<int>(area[3]) - WM_FRAME;
+  }
+  return std::clamp(std::min(aw / pic_w, ah / pic_h), 1, 16);
+}
+
+// The largest picture that fits a ww x wh window: a whole multiple of the
+// picture, or with --smooth (or in a window smaller than the picture) any
+// size of its shape; centred, the borders the window's black background.
+void lay_out(int ww, int wh, int *iw, int *ih) {
+  int k = std::min(ww / pic_w, wh / pic_h);
+  int w = pic_w * k, h = pic_h * k;
+  if (view.smooth || k < 1) {
+    double f = std::min(static_cast<double>(ww) / pic_w, static_cast<double>(wh) / pic_h);
+    w = std::clamp(static_cast<int>(std::lround(pic_w * f)), 1, std::max(ww, 1));
+    h = std::clamp(static_cast<int>(std::lround(pic_h * f)), 1, std::max(wh, 1));
+  }
+  shown_x = (ww - w) / 2;
+  shown_y = (wh - h) / 2;
+  col_src.resize(static_cast<size_t>(w));
+  row_src.resize(static_cast<size_t>(h));
+  for (int x = 0; x < w; x++)
+    col_src[static_cast<size_t>(x)] = static_cast<int>(static_cast<long>(x) * width / w);
+  for (int y = 0; y < h; y++)
+    row_src[static_cast<size_t>(y)] = static_cast<int>(static_cast<long>(y) * height / h);
+  identity_cols = w == width;
+  col_k = w % width == 0 ? w / width : 0;
+  *iw = w;
+  *ih = h;
+}
+
+// ---- fullscreen ------------------------------------------------------------------------
+
+// A window manager that offers EWMH's fullscreen state.
+bool wm_fullscreen() {
+  if (!window_manager_runs()) return false;
+  long atoms[256];
+  int n = root_property("_NET_SUPPORTED", XA_ATOM, atoms, 256);
+  return std::find(atoms, atoms + n, static_cast<long>(net_wm_state_fullscreen)) != atoms + n;
+}
+
+void ask_wm_fullscreen(bool on) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = Wnd;
+  e.xclient.message_type = net_wm_state;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+  e.xclient.data.l[1] = static_cast<long>(net_wm_state_fullscreen);
+  e.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(Dsp, RootWindow(Dsp, Scr), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+// F11. Without a window manager: the screen's size at 0, 0, and back to
+// the geometry it had.
+void toggle_fullscreen() {
+  fullscreen_on = !fullscreen_on;
+  note("%s", fullscreen_on ? "fullscreen" : "windowed");
+  if (wm_fullscreen()) {
+    if (!fullscreen_on) expect_w = normal_w, expect_h = normal_h;
+    ask_wm_fullscreen(fullscreen_on);
+  } else if (fullscreen_on) {
+    Window root;
+    int x, y;
+    unsigned w, h, bw, d;
+    if (XGetGeometry(Dsp, Wnd, &root, &x, &y, &w, &h, &bw, &d)) {
+      normal_x = x, normal_y = y;
+      normal_w = static_cast<int>(w), normal_h = static_cast<int>(h);
+    }
+    XMoveResizeWindow(Dsp, Wnd, 0, 0, static_cast<unsigned>(screen_w()), static_cast<unsigned>(screen_h()));
+    XRaiseWindow(Dsp, Wnd);
+  } else {
+    expect_w = normal_w, expect_h = normal_h;
+    XMoveResizeWindow(Dsp, Wnd, normal_x, normal_y, static_cast<unsigned>(normal_w),
+                      static_cast<unsigned>(normal_h));
+  }
+  XFlush(Dsp);
+}
+
+// ---- hotkeys -----------------------------------------------------------------------------
+
+bool is_hotkey(KeySym k) {
+  switch (k) {
+    case XK_Escape:
+    case XK_p:
+    case XK_Pause:
+    case XK_n:
+    case XK_Tab:
+    case XK_F12:
+    case XK_F11:
+    case XK_F1:
+    case XK_F2:
+    case XK_F3:
+    case XK_F4: return true;
+  }
+  return false;
+}
+
+// A hotkey that the user's key file binds to a button plays it too; the
+// default bindings have none of them.
+bool pad_binds(KeySym k) {
+  for (const Binding &b : pad_bindings().keys)
+    if (b.input == (k & 0xffff)) return true;
+  return false;
+}
+
+void run_hotkey(KeySym k, bool shift) {
+  if (k == XK_Tab) {
+    fast_forward = true;
+    note("fast-forward");
+    return;
+  }
+  if (k == XK_F11) return toggle_fullscreen();
+  if (!hotkey_hook) return;
+  switch (k) {
+    case XK_Escape: return hotkey_hook(hotkey::quit, 0);
+    case XK_p:
+    case XK_Pause: return hotkey_hook(hotkey::pause, 0);
+    case XK_n: return hotkey_hook(hotkey::advance, 0);
+    case XK_F12: return hotkey_hook(hotkey::screenshot, 0);
+    default:
+      return hotkey_hook(shift ? hotkey::save_state : hotkey::load_state, static_cast<int>(k - XK_F1) + 1);
+  }
+}
+
+void end_fast_forward() {
+  if (fast_forward) note("normal speed");
+  fast_forward = false;
+}
+
 // ---- events ------------------------------------------------------------------------
 
 constexpr int EVENTS_MAX = 4096;  // events taken in one look: a flood cannot hold up the machine
@@ -365,7 +613,7 @@ constexpr int EVENTS_MAX = 4096;  // events taken in one look: a flood cannot ho
 // each look reads at most a few kilobytes from the socket beyond what it
 // takes, so a flood of events waits in the server, not here (Xlib's own
 // queue would read all that has come before handing over the first).
-enum class Took { nothing, exposed, closed };
+enum class Took { nothing, exposed, closed, hotkey };
 
 Took take_event(const xcb_generic_event_t *ev) {
   if ((ev->response_type & 0x7f) == completion_event) {  // the server has read the shared image
@@ -394,8 +642,19 @@ Took take_event(const xcb_generic_event_t *ev) {
       x.display = Dsp;
       x.keycode = k->detail;
       x.state = k->state;
-      queue_key(k->detail, static_cast<uint16_t>(XLookupKeysym(&x, 0) & 0xffff),
-                (ev->response_type & 0x7f) == XCB_KEY_PRESS);
+      const KeySym sym = XLookupKeysym(&x, 0);
+      const bool press = (ev->response_type & 0x7f) == XCB_KEY_PRESS;
+      if (is_hotkey(sym)) {  // not for the pad; a press that repeats is dropped
+        if (pad_binds(sym)) queue_key(k->detail, static_cast<uint16_t>(sym & 0xffff), press);
+        const bool repeat = press && hot_down[k->detail];
+        hot_down[k->detail] = press;
+        if (!press && sym == XK_Tab) end_fast_forward();
+        if (!press || repeat) return Took::nothing;
+        hot_sym = sym;
+        hot_shift = k->state & ShiftMask;
+        return Took::hotkey;
+      }
+      queue_key(k->detail, static_cast<uint16_t>(sym & 0xffff), press);
       return Took::nothing;
     }
     case XCB_MAPPING_NOTIFY: {  // the keyboard's keysyms changed: Xlib's copy is renewed
@@ -419,9 +678,25 @@ Took take_event(const xcb_generic_event_t *ev) {
       window_gone = true;  // nothing more is sent to it
       return Took::closed;
     case XCB_EXPOSE: return Took::exposed;
+    case XCB_CONFIGURE_NOTIFY: {
+      const auto *c = reinterpret_cast<const xcb_configure_notify_event_t *>(ev);
+      if (c->window != Wnd || (c->width == win_w && c->height == win_h)) return Took::nothing;
+      win_w = c->width;
+      win_h = c->height;
+      if (!fullscreen_on && (win_w != expect_w || win_h != expect_h)) {
+        user_sized = true;  // by the user or the window manager: later modes keep it
+        user_w = win_w;
+        user_h = win_h;
+      }
+      relayout = true;
+      return Took::exposed;
+    }
     case XCB_FOCUS_OUT:
-      if (reinterpret_cast<const xcb_focus_out_event_t *>(ev)->detail != XCB_NOTIFY_DETAIL_POINTER)
+      if (reinterpret_cast<const xcb_focus_out_event_t *>(ev)->detail != XCB_NOTIFY_DETAIL_POINTER) {
         release_keys();
+        memset(hot_down, 0, sizeof hot_down);
+        end_fast_forward();
+      }
       return Took::nothing;
   }
   return Took::nothing;
@@ -438,6 +713,7 @@ Took take_some(bool stop_at_expose) {
     Took t = take_event(ev);
     free(ev);
     if (t == Took::closed) window_closed();
+    if (t == Took::hotkey) run_hotkey(hot_sym, hot_shift);
     if (t == Took::exposed) {
       seen = t;
       if (stop_at_expose) break;
@@ -476,7 +752,7 @@ void poll_window() {
   long long t = ns_of(now);
   if (t - last_poll < POLL_NS) return;
   last_poll = t;
-  if (take_events() && presented) {
+  if (take_events() && presented && !relayout) {  // a new layout waits for the frame's end
     put_frame();
     XFlush(Dsp);
   }
@@ -486,7 +762,10 @@ void poll_window() {
 // starts the rhythm again instead of hurrying to catch up.
 void pace() {
   int fps = fps_option >= 0 ? fps_option : (force_pal && (screen_mode & 0x08)) ? 50 : 60;
-  if (fps <= 0) return;
+  if (fps <= 0 || fast_forward) {
+    clock_gettime(CLOCK_MONOTONIC, &last_frame);  // the rhythm starts again after a fast-forward
+    return;
+  }
   long long period = 1000000000LL / fps;
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -599,6 +878,70 @@ void free_image() {
   completion_event = -1;
 }
 
+// The frame image, w x h pixels of the window's depth: shared with the
+// server when it can be, else malloc'd; false, with nothing left, when there
+// is no memory for it.
+bool make_image(int w, int h) {
+  const int depth = DefaultDepth(Dsp, Scr);
+  Visual *vis = DefaultVisual(Dsp, Scr);
+  // the image has the window's depth; its own row length and pixel size decide the buffer
+  ximage = shared_image(vis, depth, w, h);
+  shared = ximage != nullptr;
+  if (shared) {
+    XBuf = reinterpret_cast<uint8_t *>(ximage->data);  // zeros, as a new segment is
+  } else {
+    ximage = XCreateImage(Dsp, vis, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                          static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+    XBuf =
+        ximage ? static_cast<uint8_t *>(calloc(static_cast<size_t>(ximage->bytes_per_line) * h, 1)) : nullptr;
+    if (!XBuf) {
+      printf("# Tixa # No memory for a %dx%d frame image: frames are not shown\n", w, h);
+      if (ximage) XDestroyImage(ximage);
+      ximage = nullptr;
+      return false;
+    }
+    ximage->data = reinterpret_cast<char *>(XBuf);
+  }
+  ximage->byte_order = LSBFirst;  // pixels are stored as host words (a shared image: the server's order)
+  return true;
+}
+
+// The server is done with the old image before it goes.
+void drop_image() {
+  if (!ximage) return;
+  wait_for_puts();
+  if (shared) {
+    XShmDetach(Dsp, &shm);
+    XSync(Dsp, False);
+  }
+  free_image();
+}
+
+// After the window's size changed: the picture laid out again, in an image
+// of its new size, the old picture wiped from the borders.
+void apply_layout() {
+  relayout = false;
+  int iw, ih;
+  lay_out(win_w, win_h, &iw, &ih);
+  if (!ximage || ximage->width != iw || ximage->height != ih) {
+    drop_image();
+    if (!make_image(iw, ih)) return;
+  }
+  XClearWindow(Dsp, Wnd);
+  presented = false;
+}
+
+// The frame in VRAM, converted and put.
+void show_frame() {
+  if (!ximage) return;
+  sync_display_area();
+  wait_for_puts();
+  convert_frame();
+  put_frame();
+  presented = true;
+  XFlush(Dsp);
+}
+
 }  // namespace
 
 void openXwindow(int w, int h) {
@@ -619,18 +962,35 @@ void openXwindow(int w, int h) {
   }
   Scr = DefaultScreen(Dsp);
   gc = DefaultGC(Dsp, Scr);
-  Wnd = XCreateSimpleWindow(Dsp, RootWindow(Dsp, Scr), 0, 0, static_cast<unsigned>(w),
-                            static_cast<unsigned>(h), 0, WhitePixel(Dsp, Scr), BlackPixel(Dsp, Scr));
+  net_wm_state = XInternAtom(Dsp, "_NET_WM_STATE", False);
+  net_wm_state_fullscreen = XInternAtom(Dsp, "_NET_WM_STATE_FULLSCREEN", False);
+  // the mode's picture times the scale, or the size the user gave an earlier window
+  picture_size(w, h);
+  const int k = window_scale();
+  normal_w = user_sized ? user_w : pic_w * k;
+  normal_h = user_sized ? user_h : pic_h * k;
+  const bool by_wm = fullscreen_on && wm_fullscreen();
+  win_w = fullscreen_on && !by_wm ? screen_w() : normal_w;
+  win_h = fullscreen_on && !by_wm ? screen_h() : normal_h;
+  expect_w = win_w;
+  expect_h = win_h;
+  Wnd = XCreateSimpleWindow(Dsp, RootWindow(Dsp, Scr), 0, 0, static_cast<unsigned>(win_w),
+                            static_cast<unsigned>(win_h), 0, WhitePixel(Dsp, Scr), BlackPixel(Dsp, Scr));
+  if (by_wm)  // mapped fullscreen
+    XChangeProperty(Dsp, Wnd, net_wm_state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&net_wm_state_fullscreen), 1);
 
   XWMHints *wm = XAllocWMHints();
   wm->flags = InputHint;
   wm->input = True;
   XSetWMHints(Dsp, Wnd, wm);
   XFree(wm);
-  XSizeHints *size = XAllocSizeHints();  // fixed size: minimum = maximum
-  size->flags = PSize | PMinSize | PMaxSize;
-  size->width = size->min_width = size->max_width = size->base_width = w;
-  size->height = size->min_height = size->max_height = size->base_height = h;
+  XSizeHints *size = XAllocSizeHints();  // resizable, down to the picture at 1x
+  size->flags = PSize | PMinSize;
+  size->width = normal_w;
+  size->height = normal_h;
+  size->min_width = size->base_width = pic_w;
+  size->min_height = size->base_height = pic_h;
   XSetWMNormalHints(Dsp, Wnd, size);
   XFree(size);
   XClassHint *hint = XAllocClassHint();
@@ -656,29 +1016,12 @@ void openXwindow(int w, int h) {
   controller_open();  // the pad is played from now on
 
   const int depth = DefaultDepth(Dsp, Scr);
-  Visual *vis = DefaultVisual(Dsp, Scr);
   if (colordepth == 0) colordepth = depth;
-  // the image has the window's depth; its own row length and pixel size decide the buffer
-  ximage = shared_image(vis, depth, w, h);
-  shared = ximage != nullptr;
-  if (shared) {
-    XBuf = reinterpret_cast<uint8_t *>(ximage->data);  // zeros, as a new segment is
-  } else {
-    ximage = XCreateImage(Dsp, vis, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                          static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
-    XBuf =
-        ximage ? static_cast<uint8_t *>(calloc(static_cast<size_t>(ximage->bytes_per_line) * h, 1)) : nullptr;
-    if (!XBuf) {
-      printf("# Tixa # No memory for a %dx%d frame image: frames are not shown\n", w, h);
-      if (ximage) XDestroyImage(ximage);
-      ximage = nullptr;
-      return;
-    }
-    ximage->data = reinterpret_cast<char *>(XBuf);
-  }
-  ximage->byte_order = LSBFirst;  // pixels are stored as host words (a shared image: the server's order)
-  choose_conversion(vis, depth);
-  if (conv == Conv::grey8) grey_colormap(vis);
+  int iw, ih;
+  lay_out(win_w, win_h, &iw, &ih);
+  if (!make_image(iw, ih)) return;
+  choose_conversion(DefaultVisual(Dsp, Scr), depth);
+  if (conv == Conv::grey8) grey_colormap(DefaultVisual(Dsp, Scr));
 }
 
 void closescreen() {
@@ -689,8 +1032,9 @@ void closescreen() {
   XCloseDisplay(Dsp);  // the server has the detach before the connection ends
   Dsp = nullptr;
   free_image();
-  presented = window_gone = false;
+  presented = window_gone = relayout = false;
   forget_keys();
+  memset(hot_down, 0, sizeof hot_down);
 }
 
 void redrawframe() {
@@ -699,16 +1043,12 @@ void redrawframe() {
   take_events();                    // an exposure needs nothing more: the whole frame is put below
   key_ready = key_count;            // what came in during this frame is for the next
   controller_poll();
+  if (relayout) apply_layout();
   if (!ximage) return;
   if (nf == 20) nf = 0;
   if (nf == 0) update_title();
   nf++;
-  sync_display_area();
-  wait_for_puts();
-  convert_frame();
-  put_frame();
-  presented = true;
-  XFlush(Dsp);
+  show_frame();
   pace();
 }
 
@@ -723,6 +1063,35 @@ void sync_display_area() {
 }
 
 void set_frame_rate(int fps) { fps_option = fps; }
+
+void set_window_view(const window_view &v) {
+  view = v;
+  view.scale = std::clamp(v.scale, 0, 16);
+  fullscreen_on = v.fullscreen;
+}
+
+void window_wait(int ms) {
+  if (!Dsp) {
+    poll(nullptr, 0, ms);
+    return;
+  }
+  bool exposed = take_events();  // what is queued already: the socket may have nothing more
+  if (!exposed && !relayout) {
+    XFlush(Dsp);
+    pollfd p = {ConnectionNumber(Dsp), POLLIN, 0};
+    poll(&p, 1, ms);  // a signal cuts it short
+    exposed = take_events();
+  }
+  key_ready = key_count;  // the pad takes them when the machine runs again
+  if (!Dsp) return;
+  if (relayout) {
+    apply_layout();
+    show_frame();
+  } else if (exposed && presented) {
+    put_frame();
+    XFlush(Dsp);
+  }
+}
 
 int window_key(uint32_t *keysym) {
   if (key_ready == 0) return 0;  // the frame reads the connection, not every pad read
@@ -753,4 +1122,7 @@ void window_reset() {
   init_sec = init_usec = 0;
   fps_option = -1;
   last_frame = timespec{};
+  view = window_view{};
+  user_sized = fullscreen_on = fast_forward = false;
+  normal_x = normal_y = 0;
 }

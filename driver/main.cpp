@@ -18,6 +18,7 @@
 #include "driver/fileio.h"
 #include "driver/frame.h"
 #include "driver/gdb.h"
+#include "driver/hotkeys.h"
 #include "driver/init.h"
 #include "driver/machine.h"
 #include "driver/state.h"
@@ -130,10 +131,20 @@ static const char usage[] =
     "                     which translates it to host code (the same machine, faster)\n"
     "  --no-wait-skip     run every iteration of loops that only wait (skipped by default: the\n"
     "                     same machine, faster)\n"
+    "  --scale=N          open the window at N times the picture (1 to 16, default 1)\n"
+    "  --scale=fit        the largest whole N at which the window fits the screen's work area\n"
+    "  --aspect=4:3       every display mode at the console's 4:3 picture (320x480 shown as 640x480)\n"
+    "  --smooth           a resized window shows the picture at any size that fits (nearest pixel),\n"
+    "                     not only at whole multiples\n"
+    "  --fullscreen       open the window fullscreen (F11 toggles)\n"
     "  --help, -h         print this text\n"
     "  --version          print the version\n"
     "Without --bios, the firmware is the file \"bios\" in the working directory, or else\n"
-    "ours beside the tixa executable, at " TIXA_RELATIVE_BIOS " from it, or at " TIXA_INSTALLED_BIOS ".\n";
+    "ours beside the tixa executable, at " TIXA_RELATIVE_BIOS " from it, or at " TIXA_INSTALLED_BIOS
+    ".\n"
+    "Keys in the window besides the pad's: Escape quit, P or Pause pause/resume, N one frame\n"
+    "while paused, Tab fast-forward while held, F12 screenshot to the next free\n"
+    "<program>-NNNN.png, F11 fullscreen, F1-F4 load state 1-4, Shift+F1-F4 save state 1-4.\n";
 
 static const char *bios_file;  // --bios
 static const char *keys_file;  // --keys
@@ -142,6 +153,8 @@ static const char *load_state_file, *save_state_file;  // --load-state, --save-s
 static long frames_left = -1;                          // --frames: frames still to run; -1 for no limit
 static int frame_rate = -1;                            // --fps
 static int gdb_port = -1;                              // --gdb; -1 for none
+static window_view view;                               // --scale, --aspect, --smooth, --fullscreen
+static const char *first_file;                         // the program: screenshots are numbered under its name
 
 // The value of "--name=value", or nullptr when a is not that option.
 static const char *value_of(const char *a, const char *name) {
@@ -181,6 +194,7 @@ static void long_options(int argc, char **argv) {
       printf("tixa %s\n", TIXA_VERSION);
       quit(QUIT_DONE);
     }
+    if (a[0] != '-' && !first_file) first_file = a;
     if (strncmp(a, "--", 2)) continue;
     if ((v = value_of(a, "--bios")))
       bios_file = file_of(a, v);
@@ -202,7 +216,23 @@ static void long_options(int argc, char **argv) {
       frame_rate = static_cast<int>(count_of(a, v));
     else if ((v = value_of(a, "--cpu"))) {
       if (!select_cpu(v)) bad_option(a, "expected interpreter or recompiler");
-    } else if (!strcmp(a, "--no-wait-skip"))
+    } else if ((v = value_of(a, "--scale"))) {
+      char *end;
+      long n = strtol(v, &end, 10);
+      if (!strcmp(v, "fit"))
+        view.scale = 0;
+      else if (end == v || *end || n < 1 || n > 16)
+        bad_option(a, "expected a whole number from 1 to 16, or fit");
+      else
+        view.scale = static_cast<int>(n);
+    } else if ((v = value_of(a, "--aspect"))) {
+      if (strcmp(v, "4:3")) bad_option(a, "the one picture shape is 4:3");
+      view.aspect = true;
+    } else if (!strcmp(a, "--smooth"))
+      view.smooth = true;
+    else if (!strcmp(a, "--fullscreen"))
+      view.fullscreen = true;
+    else if (!strcmp(a, "--no-wait-skip"))
       wait_skip = false;
     else if (!strcmp(a, "--gdb"))
       gdb_port = GDB_DEFAULT_PORT;
@@ -358,6 +388,8 @@ int main(int argc, char **argv) {
   initall();
   set_frame_rate(frame_rate);
   read_keys();
+  set_window_view(view);
+  hotkeys_start(first_file);
   at_quit(at_end);
   on_fatal([](int status) { crash_report(stderr, status, symbols_report); });
   catch_signals();
@@ -383,6 +415,7 @@ int main(int argc, char **argv) {
   if (frames_left == 0) frame_limit();
   if (gdb_port >= 0 && !gdb_start(gdb_port)) quit(QUIT_START);
   for (;;) {
+    hotkeys_between_frames();
     if (gdb_attached())
       gdb_run_frame();
     else

@@ -31,6 +31,40 @@
 #   help                           --help
 #   flood_memory                   300000 key events to a program that never reads
 #                                  the pad: its resident memory grows by less than 8 MB
+#   picture W H DX DY WW WH PW PH X Y [resize] [TIXA-ARGS...]
+#                                  the window of the W x H mode is WW x WH (with
+#                                  resize: is resized to WW x WH first) and shows
+#                                  the picture scaled to PW x PH at (X, Y), black
+#                                  around it, pixel for pixel against --vram
+#   fullscreen SW SH W H PW PH X Y [TIXA-ARGS...]
+#                                  with --fullscreen and no window manager the
+#                                  window is the SW x SH screen at 0, 0, the picture
+#                                  PW x PH at (X, Y); F11 gives back the W x H
+#                                  window where it was, F11 again the screen
+#   wm_fullscreen SW SH W H [TIXA-ARGS...]
+#                                  under a window manager (openbox) with EWMH: with
+#                                  --fullscreen the window is SW x SH in the
+#                                  _NET_WM_STATE_FULLSCREEN state; F11 leaves it for
+#                                  W x H, F11 again takes it back
+#   wm_fit W H                     under the window manager --scale=fit fills its
+#                                  work area (_NET_WORKAREA): the window is W x H
+#   paused                         P pauses: an exposure and a resize are drawn,
+#                                  still paused; Escape then ends the run with 0
+#   pause_end close|term           a paused run ends on the window's close or SIGTERM
+# With EXE a show.c program built with FRAMES (one line a frame):
+#   hotkeys                        P stops the frames without using the CPU (Pause
+#                                  starts them again), N runs
+#                                  exactly one, F12 writes numbered screenshots that
+#                                  never overwrite, F1 says an empty slot is not
+#                                  loaded, Shift+F2 saves slot 2 and F2 later goes
+#                                  back to it, Tab runs frames faster
+#                                  than --fps while held, none of them reaches the
+#                                  pad (x does), Escape ends the run with status 0
+#   later_mode W H kept|resize|fullscreen [TIXA-ARGS...]
+#                                  the window is opened, then resized to 900x700
+#                                  or made fullscreen (F11) or neither; x changes
+#                                  the mode to 320x480: the new window is W x H,
+#                                  with the picture at its largest whole size there
 # With EXE a padkeys.c program (it prints the pad word when it changes):
 #   pad X LEFT                     the window has the keyboard focus with nobody
 #                                  giving it; real key presses and releases of x
@@ -242,6 +276,80 @@ expect_line() {  # line count: stdout holds this exact line this many times
   n=$(grep -cxF -- "$1" "$top/stdout")
   [ "$n" -eq "$2" ] || fail "expected the line \"$1\" $2 time(s) in the output, found it $n time(s)"
 }
+
+# Hotkeys and their answers on standard error.
+send_keys() { "$check" key "$wid" "$@" || fail "could not send the keys $*"; }
+tap() { send_keys press "$1" release "$1"; }
+expect_err() {  # TEXT [N]: standard error has the line TEXT (N times) within 10 s
+  for _ in $(seq 200); do
+    [ "$(grep -cxF -- "$1" "$top/stderr")" -ge "${2:-1}" ] && return 0
+    sleep 0.05
+  done
+  fail "standard error does not have the line \"$1\" ${2:-1} time(s)"
+  exit 1
+}
+frames() { grep -c '^frame ' "$top/stdout"; }
+wait_frames() {  # N SECONDS: at least N frame lines within SECONDS
+  for _ in $(seq $(($2 * 20))); do
+    [ "$(frames)" -ge "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+geometry() { "$check" geometry "$wid"; }
+wait_size() {  # W H: the window is W x H within 5 s
+  for _ in $(seq 100); do
+    [ "$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')" = "$1x$2" ] &&
+      return 0
+    sleep 0.05
+  done
+  check_size "$1" "$2"
+}
+# The window shows the scaled picture (window_check scaled) within 3 s.
+reference_vram() {  # the VRAM the program leaves, from a short run of its own
+  (cd "$run" && exec timeout -k 5 20 "$tixa" --bios="$bios" -v 2000 --frames=5 --vram=ref.png "$prog") >/dev/null 2>&1 ||
+    fail "the reference run for the VRAM picture failed"
+}
+check_scaled() {  # DX DY W H PW PH X Y
+  local out
+  for _ in $(seq 30); do
+    xwd -id "$wid" -silent -out "$top/window.xwd" && out=$("$check" scaled "$top/window.xwd" "$run/ref.png" "$@") && return 0
+    sleep 0.1
+  done
+  fail "scaled window pixels"
+  echo "$out"
+}
+
+# A window manager on the display, once it owns the screen.
+start_wm() {
+  if ! command -v openbox >/dev/null; then
+    echo "openbox not found (Debian package openbox): skipped"
+    exit 77
+  fi
+  openbox --sm-disable >"$top/wm.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN && return 0
+    sleep 0.05
+  done
+  fail "openbox did not start"
+  exit 1
+}
+stop_wm() { kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null; }
+# The emulator's window inside the window manager's frame.
+wait_client() {
+  wid=
+  for _ in $(seq 300); do
+    wid=$(xwininfo -root -tree 2>/dev/null | awk '/"Tixa -- .* FPS"/ { print $1; exit }')
+    [ -n "$wid" ] && grep -q '^shown$' "$top/stdout" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "no window with a frame rate in its title appeared under the window manager"
+  exit 1
+}
+wm_state() { xprop -id "$wid" _NET_WM_STATE 2>/dev/null; }
 
 fast=(--fps=0 -v 2000)
 case $case in
@@ -470,10 +578,195 @@ case $case in
     expect_pad_words "bfffffff bf7fffff ff7fffff ffffffff" last
     stop
     ;;
+  picture)
+    w=$1 h=$2 dx=$3 dy=$4 ww=$5 wh=$6 pw=$7 ph=$8 x=$9 y=${10}
+    shift 10
+    resize=
+    [ "${1:-}" = resize ] && { resize=1; shift; }
+    reference_vram
+    start "${fast[@]}" "$@" "$prog"
+    wait_window
+    if [ -n "$resize" ]; then
+      "$check" resize "$wid" "$ww" "$wh" || fail "could not resize the window"
+      wait_size "$ww" "$wh"
+    fi
+    check_size "$ww" "$wh"
+    check_title "$w" "$h"
+    check_scaled "$dx" "$dy" "$w" "$h" "$pw" "$ph" "$x" "$y"
+    stop
+    ;;
+  fullscreen)
+    sw=$1 sh=$2 w=$3 h=$4 pw=$5 ph=$6 x=$7 y=$8
+    shift 8
+    reference_vram
+    start "${fast[@]}" --fullscreen "$@" "$prog"
+    wait_window
+    check_size "$sw" "$sh"
+    [ "$(geometry)" = "0 0 $sw $sh" ] || fail "fullscreen window at $(geometry), expected 0 0 $sw $sh"
+    check_scaled 0 0 320 240 "$pw" "$ph" "$x" "$y"
+    tap F11
+    expect_err "tixa: windowed"
+    wait_size "$w" "$h"
+    [ "$(geometry)" = "0 0 $w $h" ] || fail "window at $(geometry) after F11, expected 0 0 $w $h"
+    check_scaled 0 0 320 240 "$w" "$h" 0 0
+    tap F11
+    expect_err "tixa: fullscreen"
+    wait_size "$sw" "$sh"
+    check_scaled 0 0 320 240 "$pw" "$ph" "$x" "$y"
+    stop
+    ;;
+  wm_fullscreen)
+    sw=$1 sh=$2 w=$3 h=$4
+    shift 4
+    start_wm
+    start "${fast[@]}" --fullscreen "$@" "$prog"
+    wait_client
+    wait_size "$sw" "$sh"
+    [[ $(wm_state) == *_NET_WM_STATE_FULLSCREEN* ]] || fail "not in the fullscreen state: $(wm_state)"
+    tap F11
+    expect_err "tixa: windowed"
+    wait_size "$w" "$h"
+    [[ $(wm_state) == *_NET_WM_STATE_FULLSCREEN* ]] && fail "still in the fullscreen state after F11: $(wm_state)"
+    tap F11
+    expect_err "tixa: fullscreen"
+    wait_size "$sw" "$sh"
+    stop
+    stop_wm
+    ;;
+  wm_fit)
+    start_wm
+    start "${fast[@]}" --scale=fit "$prog"
+    wait_client
+    wait_size "$1" "$2"
+    stop
+    stop_wm
+    ;;
+  paused)
+    reference_vram
+    start "${fast[@]}" "$prog"
+    wait_window
+    tap p
+    expect_err "tixa: paused"
+    "$check" cover "$wid" || fail "could not cover the window"
+    check_scaled 0 0 320 240 320 240 0 0
+    "$check" resize "$wid" 700 500 || fail "could not resize the window"
+    wait_size 700 500
+    check_scaled 0 0 320 240 640 480 30 10
+    tap Escape
+    if wait_end 60 "Escape"; then
+      [ $rc -eq 0 ] || fail "exit status $rc after Escape, expected 0"
+      expect_err "tixa: quit"
+    fi
+    ;;
+  pause_end)
+    start "${fast[@]}" "$prog"
+    wait_window
+    tap p
+    expect_err "tixa: paused"
+    if [ "$1" = close ]; then "$check" close "$wid"; else kill -TERM "$pid"; fi
+    if wait_end 60 "$1 while paused"; then
+      [ $rc -eq 0 ] || fail "exit status $rc after $1 while paused, expected 0"
+    fi
+    ;;
+  later_mode)
+    w=$1 h=$2 how=$3
+    shift 3
+    reference_vram
+    start --fps=0 -v 2000 "$@" "$prog"
+    wait_window
+    first=$wid
+    case $how in
+      resize) "$check" resize "$wid" 900 700 && wait_size 900 700 ;;
+      fullscreen) tap F11 && expect_err "tixa: fullscreen" ;;
+    esac
+    send_keys press x
+    for _ in $(seq 200); do
+      wid=$(xwininfo -root -children 2>/dev/null | awk '/"Tixa -- 320x480 -- .* FPS"/ { print $1; exit }')
+      [ -n "$wid" ] && break
+      sleep 0.05
+    done
+    [ -n "$wid" ] || { fail "no 320x480 window after x"; exit 1; }
+    send_keys release x
+    check_size "$w" "$h"
+    k=$((w / 320 < h / 480 ? w / 320 : h / 480))
+    check_scaled 0 0 320 480 $((320 * k)) $((480 * k)) $(((w - 320 * k) / 2)) $(((h - 480 * k) / 2))
+    stop
+    ;;
+  hotkeys)
+    printf keep >"$run/show_frames-0001.png"
+    export XDG_DATA_HOME=$top/data
+    slots=$top/data/tixa/states
+    start --fps=10 -v 2000 "$prog"
+    wait_window
+    wait_frames 3 10 || fail "no frames"
+    tap p
+    expect_err "tixa: paused"
+    sleep 0.3  # the frame that was running when P came ends
+    n=$(frames) t0=$(cpu_ticks)
+    sleep 1
+    [ "$(frames)" -eq "$n" ] || fail "$(($(frames) - n)) frames ran while paused"
+    t1=$(cpu_ticks)
+    [ $((t1 - t0)) -lt 20 ] || fail "a paused second used $((t1 - t0)) clock ticks of CPU"
+    for step in 1 2; do
+      tap n
+      expect_err "tixa: frame advance" "$step"
+      wait_frames $((n + step)) 5 || fail "N did not run a frame"
+      sleep 0.3
+      [ "$(frames)" -eq $((n + step)) ] || fail "N ran $(($(frames) - n - step + 1)) frames, expected 1"
+    done
+    tap F12
+    expect_err "tixa: screenshot written to show_frames-0002.png"
+    tap F12
+    expect_err "tixa: screenshot written to show_frames-0003.png"
+    [ "$(cat "$run/show_frames-0001.png")" = keep ] || fail "show_frames-0001.png was overwritten"
+    grep -q 'show_frames-000' "$top/stdout" && fail "the screenshot hotkey wrote on standard output"
+    for f in 0002 0003; do
+      out=$("$check" png "$run/show_frames-$f.png" 0 0 320 240) || { fail "screenshot $f"; echo "$out"; }
+    done
+    tap F1
+    expect_err "tixa: state not loaded from slot 1: $slots/show_frames.1.state: no such file"
+    send_keys press Shift_L press F2 release F2 release Shift_L
+    expect_err "tixa: state saved to slot 2: $slots/show_frames.2.state"
+    saved=$(grep '^frame ' "$top/stdout" | tail -n 1 | cut -d' ' -f2)
+    tap Pause  # the other pause key
+    expect_err "tixa: resumed"
+    wait_frames $((n + 5)) 10 || fail "the frames did not go on after P"
+    # 200 frames take 20 s at 10 a second: Tab held has them sooner
+    m=$(frames)
+    send_keys press Tab
+    expect_err "tixa: fast-forward"
+    wait_frames $((m + 200)) 15 || fail "only $(($(frames) - m)) frames in 15 s with Tab held"
+    send_keys release Tab
+    expect_err "tixa: normal speed"
+    # F2 goes back to the frame saved in slot 2: the program counts on from there
+    tap F2
+    expect_err "tixa: state loaded from slot 2: $slots/show_frames.2.state"
+    for _ in $(seq 200); do
+      [ "$(grep -c "^frame $((saved + 1)) " "$top/stdout")" -ge 2 ] && break
+      sleep 0.05
+    done
+    [ "$(grep -c "^frame $((saved + 1)) " "$top/stdout")" -ge 2 ] ||
+      fail "after F2 the program did not count on from frame $saved, where slot 2 was saved"
+    bad=$(grep '^frame ' "$top/stdout" | grep -vc ' pad ffffffff$')
+    [ "$bad" -eq 0 ] || fail "the pad word changed under the hotkeys: $(grep '^frame ' "$top/stdout" | grep -v ' pad ffffffff$' | head -n 3)"
+    send_keys press x
+    for _ in $(seq 200); do grep -q ' pad bfffffff$' "$top/stdout" && break; sleep 0.05; done
+    grep -q ' pad bfffffff$' "$top/stdout" || fail "x did not reach the pad"
+    send_keys release x
+    tap Escape
+    if wait_end 60 "Escape"; then
+      [ $rc -eq 0 ] || fail "exit status $rc after Escape, expected 0"
+      expect_err "tixa: quit"
+    fi
+    ;;
   help)
     run_fg --help
-    for o in --bios=FILE --frames=N --fps=N --screenshot=FILE --vram=FILE --keys=FILE --help; do
+    for o in --bios=FILE --frames=N --fps=N --screenshot=FILE --vram=FILE --keys=FILE --scale=N --scale=fit \
+      --aspect=4:3 --smooth --fullscreen --help; do
       grep -qF -- "  $o" "$top/stdout" || fail "--help does not describe $o"
+    done
+    for k in Escape P Pause N Tab F12 F11 F1-F4 Shift+F1-F4; do
+      grep -qw -- "$k" "$top/stdout" || fail "--help does not name the key $k"
     done
     ;;
   *)

@@ -5,6 +5,16 @@
 //                                     W x H area at VRAM (DX, DY)
 //   window_check png FILE DX DY W H   a --screenshot file shows that area
 //   window_check vram FILE            a --vram file holds the whole picture
+//   window_check scaled FILE VRAM DX DY W H PW PH X Y
+//                                     the window's image (xwd -id) shows
+//                                     the W x H area at (DX, DY) of the --vram
+//                                     file VRAM by the nearest pixel at PW x PH
+//                                     from (X, Y), and black around it
+//   window_check resize WINDOW W H    resizes the window (XResizeWindow), as a
+//                                     user would through a window manager
+//   window_check geometry WINDOW      prints the window's X Y W H on the root
+//   window_check cover WINDOW         maps a window of this connection over it and
+//                                     takes it away: WINDOW is exposed
 //   window_check close WINDOW         asks the window to close (WM_DELETE_WINDOW)
 //   window_check destroy WINDOW       destroys the window from this connection
 //   window_check focus WINDOW         WINDOW has the keyboard focus
@@ -86,31 +96,21 @@ uint32_t be32(const uint8_t *p) {
 
 // ---- xwd ---------------------------------------------------------------------------
 
-int check_xwd(const char *file, long dx, long dy, int w, int h) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (d.size() < sz_XWDheader) fail(std::string(file) + ": not an xwd file");
-  uint32_t hd[25];
-  for (int i = 0; i < 25; i++) hd[i] = be32(&d[4 * i]);  // the header is written big-endian
-  const uint32_t header_size = hd[0], depth = hd[3], width = hd[4], height = hd[5], byte_order = hd[7];
-  const uint32_t bpp = hd[11], bpl = hd[12], ncolors = hd[19];
-  if (hd[1] != XWD_FILE_VERSION || hd[2] != ZPixmap) fail(std::string(file) + ": not a ZPixmap xwd file");
-  if (width != static_cast<uint32_t>(w) || height != static_cast<uint32_t>(h))
-    fail("window image is " + std::to_string(width) + "x" + std::to_string(height) + ", expected " +
-         std::to_string(w) + "x" + std::to_string(h));
-  const size_t colors = header_size, pixels = colors + static_cast<size_t>(ncolors) * sz_XWDColor;
-  if (d.size() < pixels + static_cast<size_t>(bpl) * height) fail(std::string(file) + ": truncated");
-  if (bpp != 8 && bpp != 16 && bpp != 32) fail("unexpected " + std::to_string(bpp) + " bits per pixel");
+// A window's image as xwd wrote it, its pixels read at any depth.
+struct Xwd {
+  std::vector<uint8_t> d;
+  uint32_t depth, width, height, byte_order, bpp, bpl, ncolors;
+  size_t colors, pixels;  // offsets of the colormap and the pixels
 
-  auto raw = [&](int c, int r) {
+  uint32_t raw(uint32_t c, uint32_t r) const {
     const uint8_t *p = &d[pixels + static_cast<size_t>(r) * bpl + static_cast<size_t>(c) * (bpp / 8)];
     uint32_t v = 0;
     for (uint32_t k = 0; k < bpp / 8; k++)
       v |= static_cast<uint32_t>(p[byte_order == LSBFirst ? k : bpp / 8 - 1 - k]) << (8 * k);
     return v;
-  };
+  }
   // the image pixel each depth gives for a VRAM colour
-  auto expected = [&](Rgb c) -> uint32_t {
+  uint32_t expected(Rgb c) const {
     switch (depth) {
       case 24: return c.r << 16 | c.g << 8 | c.b;
       case 16: return (c.r >> 3) << 11 | (c.g >> 3) << 6 | c.b >> 3;
@@ -119,10 +119,12 @@ int check_xwd(const char *file, long dx, long dy, int w, int h) {
       case 8: return (c.r + c.g + c.b) / 3;
       default: fail("unexpected depth " + std::to_string(depth));
     }
-  };
-
-  int wrong = 0;
-  if (depth == 8) {  // the colormap: pixel value i is grey i (the server keeps 8 bits a channel)
+  }
+  // At depth 8, the colormap: pixel value i is grey i (the server keeps 8
+  // bits a channel). The number of wrong entries.
+  int check_colormap() const {
+    if (depth != 8) return 0;
+    int wrong = 0;
     for (uint32_t i = 0; i < ncolors; i++) {
       const uint8_t *e = &d[colors + i * sz_XWDColor];
       uint32_t pixel = be32(e);
@@ -131,13 +133,40 @@ int check_xwd(const char *file, long dx, long dy, int w, int h) {
         printf("colormap entry %u: expected grey %u, got %u %u %u\n", pixel, pixel, red, green, blue);
     }
     if (ncolors < 256) printf("colormap has %u entries, expected 256\n", ncolors), wrong++;
+    return wrong;
   }
+};
+
+Xwd read_xwd(const char *file) {
+  std::ifstream in(file, std::ios::binary);
+  Xwd x;
+  x.d.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (x.d.size() < sz_XWDheader) fail(std::string(file) + ": not an xwd file");
+  uint32_t hd[25];
+  for (int i = 0; i < 25; i++) hd[i] = be32(&x.d[4 * i]);  // the header is written big-endian
+  if (hd[1] != XWD_FILE_VERSION || hd[2] != ZPixmap) fail(std::string(file) + ": not a ZPixmap xwd file");
+  x.depth = hd[3], x.width = hd[4], x.height = hd[5], x.byte_order = hd[7];
+  x.bpp = hd[11], x.bpl = hd[12], x.ncolors = hd[19];
+  x.colors = hd[0];
+  x.pixels = x.colors + static_cast<size_t>(x.ncolors) * sz_XWDColor;
+  if (x.d.size() < x.pixels + static_cast<size_t>(x.bpl) * x.height) fail(std::string(file) + ": truncated");
+  if (x.bpp != 8 && x.bpp != 16 && x.bpp != 32)
+    fail("unexpected " + std::to_string(x.bpp) + " bits per pixel");
+  return x;
+}
+
+int check_xwd(const char *file, long dx, long dy, int w, int h) {
+  const Xwd x = read_xwd(file);
+  if (x.width != static_cast<uint32_t>(w) || x.height != static_cast<uint32_t>(h))
+    fail("window image is " + std::to_string(x.width) + "x" + std::to_string(x.height) + ", expected " +
+         std::to_string(w) + "x" + std::to_string(h));
+  int wrong = x.check_colormap();
   for (int r = 0; r < h; r++)
     for (int c = 0; c < w; c++) {
-      uint32_t want = expected(vram_at(index_of(dx, dy, c, r))), got = raw(c, r);
+      uint32_t want = x.expected(vram_at(index_of(dx, dy, c, r))), got = x.raw(c, r);
       if (got != want && wrong++ < 5)
         printf("window pixel %s: expected %#x, got %#x (depth %u)\n", where(dx, dy, c, r).c_str(), want, got,
-               depth);
+               x.depth);
     }
   return report(wrong, static_cast<long>(w) * h, "window image");
 }
@@ -173,6 +202,35 @@ int check_png(const char *file, long dx, long dy, int w, int h) {
   return report(wrong, static_cast<long>(w) * h, file);
 }
 
+// ---- a scaled picture -------------------------------------------------------------
+
+int check_scaled(char **a) {
+  const long dx = atol(a[2]), dy = atol(a[3]);
+  const int w = atoi(a[4]), h = atoi(a[5]), pw = atoi(a[6]), ph = atoi(a[7]), ox = atoi(a[8]),
+            oy = atoi(a[9]);
+  const std::vector<uint8_t> vram = read_png(a[1], 1024, 512);
+  const Xwd x = read_xwd(a[0]);
+  int wrong = x.check_colormap();
+  for (uint32_t y = 0; y < x.height; y++)
+    for (uint32_t c = 0; c < x.width; c++) {
+      const long px = static_cast<long>(c) - ox, py = static_cast<long>(y) - oy;
+      const bool inside = px >= 0 && px < pw && py >= 0 && py < ph;
+      Rgb want{0, 0, 0};  // the border, and past the end of VRAM
+      if (inside) {
+        const long l = index_of(dx, dy, static_cast<int>(px * w / pw), static_cast<int>(py * h / ph));
+        if (l < 1024L * 512) {
+          const uint8_t *v = &vram[3 * static_cast<size_t>(l)];
+          want = Rgb{v[0], v[1], v[2]};
+        }
+      }
+      const uint32_t e = x.expected(want), got = x.raw(c, y);
+      if (got != e && wrong++ < 5)
+        printf("window pixel (%u, %u): expected %#x, got %#x (%s, depth %u)\n", c, y, e, got,
+               inside ? "picture" : "border", x.depth);
+    }
+  return report(wrong, static_cast<long>(x.width) * x.height, "window image");
+}
+
 // ---- window manager --------------------------------------------------------------
 
 Display *open_display() {
@@ -202,6 +260,47 @@ int close_window(const char *id) {
 int destroy_window(const char *id) {
   Display *d = open_display();
   XDestroyWindow(d, window_of(id));
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
+int resize_window(const char *id, int w, int h) {
+  Display *d = open_display();
+  XResizeWindow(d, window_of(id), static_cast<unsigned>(w), static_cast<unsigned>(h));
+  XSync(d, False);
+  XCloseDisplay(d);
+  return 0;
+}
+
+int geometry(const char *id) {
+  Display *d = open_display();
+  Window root, child;
+  int x, y;
+  unsigned w, h, bw, depth;
+  if (!XGetGeometry(d, window_of(id), &root, &x, &y, &w, &h, &bw, &depth))
+    fail(std::string("no window ") + id);
+  XTranslateCoordinates(d, window_of(id), root, 0, 0, &x, &y, &child);
+  printf("%d %d %u %u\n", x, y, w, h);
+  XCloseDisplay(d);
+  return 0;
+}
+
+int cover(const char *id) {
+  Display *d = open_display();
+  XWindowAttributes wa;
+  if (!XGetWindowAttributes(d, window_of(id), &wa)) fail(std::string("no window ") + id);
+  XSetWindowAttributes sa{};
+  sa.override_redirect = True;
+  sa.background_pixel = WhitePixel(d, DefaultScreen(d));
+  Window w =
+      XCreateWindow(d, wa.root, wa.x, wa.y, static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height),
+                    0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &sa);
+  XSelectInput(d, w, ExposureMask);
+  XMapRaised(d, w);
+  XEvent ev;
+  XWindowEvent(d, w, ExposureMask, &ev);
+  XDestroyWindow(d, w);
   XSync(d, False);
   XCloseDisplay(d);
   return 0;
@@ -320,6 +419,10 @@ int main(int argc, char **argv) {
     return cmd == "xwd" ? check_xwd(argv[2], dx, dy, w, h) : check_png(argv[2], dx, dy, w, h);
   }
   if (cmd == "vram" && argc == 3) return check_png(argv[2], 0, 0, 1024, 512);
+  if (cmd == "scaled" && argc == 12) return check_scaled(argv + 2);
+  if (cmd == "resize" && argc == 5) return resize_window(argv[2], atoi(argv[3]), atoi(argv[4]));
+  if (cmd == "geometry" && argc == 3) return geometry(argv[2]);
+  if (cmd == "cover" && argc == 3) return cover(argv[2]);
   if (cmd == "close" && argc == 3) return close_window(argv[2]);
   if (cmd == "destroy" && argc == 3) return destroy_window(argv[2]);
   if (cmd == "focus" && argc == 3) return has_focus(argv[2]);
@@ -327,7 +430,8 @@ int main(int argc, char **argv) {
   if (cmd == "hold" && argc == 4) return hold(argv[2], atoi(argv[3]));
   if (cmd == "flood" && argc == 4) return flood(argv[2], atol(argv[3]));
   fprintf(stderr,
-          "usage: window_check xwd|png FILE DX DY W H | vram FILE | close|destroy|focus WINDOW | key WINDOW "
+          "usage: window_check xwd|png FILE DX DY W H | vram FILE | scaled FILE VRAM DX DY W H PW PH X Y | "
+          "resize WINDOW W H | geometry WINDOW | close|destroy|focus WINDOW | key WINDOW "
           "press|release KEYSYM... | hold KEYSYM MS | flood WINDOW N\n");
   return 2;
 }

@@ -1,11 +1,13 @@
 #!/bin/bash
 # Runs a command against a private X server.
-# usage: with_xvfb.sh DEPTH COMMAND [ARGS...]
-# Starts Xvfb with one 1024x768 screen of DEPTH bits on a free display
+# usage: with_xvfb.sh DEPTH|WxHxDEPTH COMMAND [ARGS...]
+# Starts Xvfb with one 1024x768 (or W x H) screen of DEPTH bits on a free display
 # number, runs COMMAND with DISPLAY set to it, stops the server and exits
 # with the command's status (77, "skipped", when Xvfb cannot be started).
 set -u
-depth=$1
+screen=$1
+[[ $screen == *x* ]] || screen=1024x768x$screen
+depth=${screen##*x}
 shift
 if ! command -v Xvfb >/dev/null; then
   echo "Xvfb not found (Debian package xvfb): skipped"
@@ -21,7 +23,7 @@ trap stop EXIT
 trap 'exit 143' TERM INT
 
 # -displayfd: the server picks a free display and writes its number when ready
-Xvfb -displayfd 3 -screen 0 "1024x768x$depth" -nolisten tcp -noreset 3>"$top/display" 2>"$top/log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$top/display" 2>"$top/log" &
 xpid=$!
 for _ in $(seq 200); do
   [ -s "$top/display" ] && break
