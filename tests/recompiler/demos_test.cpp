@@ -15,27 +15,9 @@
 #include "driver/state.h"
 #include "gte/gte.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/machine_hash.h"
 
 namespace {
-
-uint64_t fnv(uint64_t h, const void *data, size_t n) {
-  const auto *p = static_cast<const uint8_t *>(data);
-  for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 0x100000001b3ull;
-  return h;
-}
-
-uint64_t machine_hash() {
-  vram_cpu_read(0, 0, VRAM_W, VRAM_H);  // what GL drew, into glbuf
-  uint64_t h = 0xcbf29ce484222325ull;
-  h = fnv(h, RAM32, sizeof RAM32);
-  h = fnv(h, HRM32, sizeof HRM32);
-  h = fnv(h, gpr, sizeof gpr);
-  h = fnv(h, cp0, sizeof cp0);
-  h = fnv(h, gte_r1, sizeof gte_r1);
-  h = fnv(h, gte_r2, sizeof gte_r2);
-  for (uint32_t v : {HI, LO, pc0, oc, na, nb, nc, nstp, saute, cacamode}) h = fnv(h, &v, sizeof v);
-  return fnv(h, glbuf, sizeof glbuf);
-}
 
 struct Demo {
   const char *name, *exe;

@@ -35,50 +35,18 @@
 #include "tests/support/demo_run.h"
 #include "tests/support/gl_fill.h"
 #include "tests/support/gpu_packets.h"
+#include "tests/support/machine_hash.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-// FNV-1a over 32-bit words (every piece hashed is whole words).
-uint64_t fnv(uint64_t h, const void *data, size_t n) {
-  const auto *p = static_cast<const uint8_t *>(data);
-  for (size_t i = 0; i < n; i += 4) {
-    uint32_t w;
-    memcpy(&w, p + i, 4);
-    h = (h ^ w) * 0x100000001b3ull;
-  }
-  return h;
-}
-
-// The machine as the tests see it, read from the globals themselves.
-uint64_t machine_hash() {
-  vram_cpu_read(0, 0, VRAM_W, VRAM_H);  // what GL drew, into glbuf
-  GLint box[4];
-  glGetIntegerv(GL_SCISSOR_BOX, box);
-  uint64_t h = 0xcbf29ce484222325ull;
-  h = fnv(h, RAM32, sizeof RAM32);
-  h = fnv(h, ROM32, sizeof ROM32);
-  h = fnv(h, PAR32, sizeof PAR32);
-  h = fnv(h, HRM32, sizeof HRM32);
-  h = fnv(h, gpr, sizeof gpr);
-  h = fnv(h, cp0, sizeof cp0);
-  h = fnv(h, gte_r1, sizeof gte_r1);
-  h = fnv(h, gte_r2, sizeof gte_r2);
-  h = fnv(h, pak, sizeof pak);
-  h = fnv(h, glbuf, sizeof glbuf);
-  h = fnv(h, box, sizeof box);
-  for (uint32_t v : {HI, LO, pc0, oc, na, nb, nc, npc, nstp, saute, cacamode, dma1, dma2, r3r, pad_init,
-                     debug_flag, uint32_t{screen_mode}, uint32_t{wait_skip}})
-    h = fnv(h, &v, sizeof v);
-  for (int32_t v :
-       {gp0mode, cp,     cpnum,     c2g_x,        c2g_y,        c2g_w,        c2g_h,        c2g_c,  clip_x,
-        clip_y,  clip_w, clip_h,    int32_t{oxi}, int32_t{oyi}, int32_t{oxf}, int32_t{oyf}, ofs_x,  ofs_y,
-        tp_x,    tp_y,   tp_pal,    tx_pal,       width,        height,       dofs_x,       dofs_y, V_Count,
-        pad_buf, ncyc,   ncyc_user, force_pal,    notextures,   anti_alias})
-    h = fnv(h, &v, sizeof v);
-  return h;
+// The machine as the tests see it, with what a state brings besides: the
+// wait-skip switch and npc.
+uint64_t state_hash() {
+  const uint32_t more[] = {wait_skip, npc};
+  return fnv_words(machine_hash(), more, sizeof more);
 }
 
 void fix_checksum(Bytes &b) {
@@ -154,15 +122,15 @@ TEST_P(Demos, LoadedRunGoesOnAsTheWholeRun) {
   demo_frames(d.saved);
   const Bytes saved = state_bytes();
   demo_frames(d.end - d.saved);
-  const uint64_t whole = machine_hash();
+  const uint64_t whole = state_hash();
   const Bytes at_end = state_bytes();
 
   demo_frames(10);
-  ASSERT_NE(machine_hash(), whole);
+  ASSERT_NE(state_hash(), whole);
   std::string why;
   ASSERT_TRUE(state_from_bytes(saved.data(), saved.size(), why)) << why;
   demo_frames(d.end - d.saved);
-  EXPECT_EQ(machine_hash(), whole) << d.name << ": frame " << d.end << " after a load at frame " << d.saved;
+  EXPECT_EQ(state_hash(), whole) << d.name << ": frame " << d.end << " after a load at frame " << d.saved;
   EXPECT_TRUE(state_bytes() == at_end);
 }
 
@@ -174,13 +142,13 @@ TEST_P(Demos, LoadedIntoAFreshMachine) {
   demo_frames(d.saved);
   const Bytes saved = state_bytes();
   demo_frames(d.end - d.saved);
-  const uint64_t whole = machine_hash();
+  const uint64_t whole = state_hash();
 
   machine_reset();
   std::string why;
   ASSERT_TRUE(state_from_bytes(saved.data(), saved.size(), why)) << why;
   demo_frames(d.end - d.saved);
-  EXPECT_EQ(machine_hash(), whole) << d.name;
+  EXPECT_EQ(state_hash(), whole) << d.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(State, Demos, ::testing::ValuesIn(demos),
@@ -289,7 +257,7 @@ class BadStates : public States {
   void SetUp() override {
     States::SetUp();
     cube_at(12);
-    before_ = machine_hash();
+    before_ = state_hash();
   }
   static Bytes *valid_;
   uint64_t before_ = 0;
@@ -304,11 +272,11 @@ TEST_F(BadStates, TableOfFaults) {
     std::string why;
     EXPECT_FALSE(state_from_bytes(b.data(), b.size(), why)) << bad.name;
     EXPECT_NE(why.find(bad.said), std::string::npos) << bad.name << ": said \"" << why << "\"";
-    EXPECT_EQ(machine_hash(), before_) << bad.name << ": the machine changed";
+    EXPECT_EQ(state_hash(), before_) << bad.name << ": the machine changed";
   }
   std::string why;  // and the file they came from loads
   EXPECT_TRUE(state_from_bytes(valid_->data(), valid_->size(), why)) << why;
-  EXPECT_NE(machine_hash(), before_);
+  EXPECT_NE(state_hash(), before_);
 }
 
 TEST_F(BadStates, EveryTruncation) {
@@ -324,7 +292,7 @@ TEST_F(BadStates, EveryTruncation) {
     }
   }
   EXPECT_EQ(wrong, 0u) << "first at " << first_wrong << " bytes: \"" << first_why << "\"";
-  EXPECT_EQ(machine_hash(), before_);
+  EXPECT_EQ(state_hash(), before_);
 }
 
 TEST_F(BadStates, FlippedBytes) {
@@ -340,7 +308,7 @@ TEST_F(BadStates, FlippedBytes) {
     EXPECT_EQ(why, "damaged: its checksum does not match its contents") << "byte " << offsets[i];
     b[offsets[i]] ^= bit;
   }
-  EXPECT_EQ(machine_hash(), before_);
+  EXPECT_EQ(state_hash(), before_);
 }
 
 // ---- files -------------------------------------------------------------------------
@@ -375,7 +343,7 @@ class StateFiles : public States {
 
 TEST_F(StateFiles, RefusedFiles) {
   cube_at(5);
-  const uint64_t before = machine_hash();
+  const uint64_t before = state_hash();
   fs::create_directory(dir_ / "dir");
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
   std::ofstream(dir_ / "empty").close();
@@ -393,7 +361,7 @@ TEST_F(StateFiles, RefusedFiles) {
     std::string why, path = (dir_ / c.file).string();
     EXPECT_FALSE(load_state(path.c_str(), why)) << c.file;
     EXPECT_EQ(why, path + c.said);
-    EXPECT_EQ(machine_hash(), before) << c.file;
+    EXPECT_EQ(state_hash(), before) << c.file;
   }
 }
 
@@ -401,10 +369,10 @@ TEST_F(StateFiles, SaveThenLoad) {
   cube_at(20);
   std::string why, path = (dir_ / "s").string();
   ASSERT_TRUE(save_state(path.c_str(), why)) << why;
-  const uint64_t saved = machine_hash();
+  const uint64_t saved = state_hash();
   demo_frames(3);
   ASSERT_TRUE(load_state(path.c_str(), why)) << why;
-  EXPECT_EQ(machine_hash(), saved);
+  EXPECT_EQ(state_hash(), saved);
   EXPECT_EQ(names(dir_), std::set<std::string>{"s"});
 }
 
