@@ -248,8 +248,9 @@ void initscreen(uint32_t mode) {
   if (debug_flag & DBG_GPU)
     printf("# Tixa # gmode=%2.2x --> Opening %u x %u Window\n", mode, static_cast<unsigned>(width),
            static_cast<unsigned>(height));
+  screen_mode =
+      static_cast<uint8_t>(mode);  // set first: a window closed while it opens ends a run that has a mode
   openXwindow(width, height);
-  screen_mode = static_cast<uint8_t>(mode);
 }
 
 void gpufunc(uint32_t word) {
