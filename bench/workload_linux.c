@@ -8,7 +8,7 @@
 #include <sys/mman.h>
 
 #define DATA_ADDR 0x10100000u  // where workload.S puts its data when built for Linux
-#define PASSES 100u             // bench.cpp's MIXED_PASSES
+#define PASSES 100u            // bench.cpp's MIXED_PASSES
 
 unsigned workload_mixed(unsigned passes);
 
@@ -18,7 +18,8 @@ int main(int argc, char **argv) {
     return 2;
   }
   long rounds = strtol(argv[1], NULL, 10);
-  void *data = mmap((void *)DATA_ADDR, 0x1000, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+  void *data =
+      mmap((void *)DATA_ADDR, 0x1000, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
   if (data == MAP_FAILED) {
     perror("workload_linux: mmap");
     return 1;

@@ -14,9 +14,11 @@
 // - a store into RAM that holds translated code drops the blocks over it
 //   (ram_written, code_written), and the running block is left after it.
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
@@ -57,7 +59,27 @@ uint32_t translated;        // blocks since the last reset
 bool dropped;               // a block was dropped since the running one was entered
 std::exception_ptr thrown;  // what a call out of translated code threw, rethrown outside it
 uint8_t taken;              // the block's branch is taken (while its delay slot runs)
-uint8_t ram_top[256];       // 1 for the top bytes of RAM's windows: 0x00, 0x80, 0xa0
+
+// With TIXA_PERF_MAP set, each translated block is named in /tmp/perf-<pid>.map
+// ("tixa_<pc>"), so that perf can tell blocks apart; opened at the first block.
+FILE *perf_map;
+bool perf_map_asked;
+void perf_map_block(const void *code, size_t size, uint32_t pc) {
+  if (!perf_map_asked) {
+    perf_map_asked = true;
+    if (getenv("TIXA_PERF_MAP")) {
+      char path[64];
+      snprintf(path, sizeof path, "/tmp/perf-%d.map", static_cast<int>(getpid()));
+      perf_map = fopen(path, "w");
+      if (!perf_map) fprintf(stderr, "recompiler: cannot write %s; blocks are not named for perf\n", path);
+    }
+  }
+  if (!perf_map) return;
+  fprintf(perf_map, "%llx %zx tixa_%08x\n",
+          static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(code)), size, pc);
+  fflush(perf_map);
+}
+uint8_t ram_top[256];  // 1 for the top bytes of RAM's windows: 0x00, 0x80, 0xa0
 
 // ---- calls out of translated code ----------------------------------------------------------
 
@@ -143,8 +165,18 @@ struct Emitter : Xbyak::CodeGenerator {
   };
   Stub stubs[BLOCK_MAX];
   uint32_t nstubs = 0;
-  Xbyak::Label exit, leave, body;
-  uint32_t len = 0, last = 0;  // the block's instructions, and its last word
+  Xbyak::Label exit, leave, body, again;  // again: the body after its registers are loaded
+  uint32_t start = 0;                     // the block's pc
+  uint32_t len = 0, last = 0;             // the block's instructions, and its last word
+
+  // The guest registers the block uses most live in host registers while it
+  // runs: loaded at its body's start, stored before every call out of it
+  // (those the block writes) and loaded again after one, and stored at its
+  // end, so that gpr is whole wherever anything else can read it.
+  static constexpr int HOST_REGS = 7;
+  const Xbyak::Reg32 host[HOST_REGS] = {r8d, r9d, r10d, r11d, r14d, r15d, ebp};
+  int8_t host_of[32];
+  uint32_t mapped = 0, written = 0;  // guest registers in host registers; those the block writes
 
   Emitter(size_t max, void *where) : CodeGenerator(max, where) { setDefaultJmpNEAR(true); }
 
@@ -155,11 +187,54 @@ struct Emitter : Xbyak::CodeGenerator {
   void get(const Xbyak::Reg32 &d, uint32_t r) {
     if (r == 0)
       xor_(d, d);
+    else if (mapped >> r & 1)
+      mov(d, host[host_of[r]]);
     else
       mov(d, reg(r));
   }
   void put(uint32_t r, const Xbyak::Reg32 &s) {
-    if (r) mov(reg(r), s);
+    if (!r) return;
+    if (mapped >> r & 1)
+      mov(host[host_of[r]], s);
+    else
+      mov(reg(r), s);
+  }
+  void put_imm(uint32_t r, uint32_t v) {
+    if (!r) return;
+    if (mapped >> r & 1)
+      mov(host[host_of[r]], v);
+    else
+      mov(reg(r), v);
+  }
+  // Picks the registers to keep in host registers: the most used, at least twice.
+  void allocate(const uint32_t *words, uint32_t n) {
+    uint32_t uses[32] = {}, writes = 0;
+    for (uint32_t i = 0; i < n; i++) {
+      uint32_t w = words[i];
+      uses[rs_of(w)]++;
+      uses[rt_of(w)]++;
+      if (op_of(w) == 0) uses[rd_of(w)]++;
+      writes |= 1u << rt_of(w) | 1u << rd_of(w) |
+                1u << 31;  // over the mark: a store of an unchanged value is harmless
+    }
+    for (int8_t &h : host_of) h = -1;
+    for (int k = 0; k < HOST_REGS; k++) {
+      uint32_t best = 0;
+      for (uint32_t r = 1; r < 32; r++)
+        if (!(mapped >> r & 1) && uses[r] >= 2 && (best == 0 || uses[r] > uses[best])) best = r;
+      if (!best) break;
+      mapped |= 1u << best;
+      host_of[best] = static_cast<int8_t>(k);
+    }
+    written = writes & mapped;
+  }
+  void load_mapped() {
+    for (uint32_t r = 1; r < 32; r++)
+      if (mapped >> r & 1) mov(host[host_of[r]], reg(r));
+  }
+  void store_written() {
+    for (uint32_t r = 1; r < 32; r++)
+      if (written >> r & 1) mov(reg(r), host[host_of[r]]);
   }
   void call_fn(const void *f) {
     mov(rax, reinterpret_cast<uintptr_t>(f));
@@ -173,6 +248,7 @@ struct Emitter : Xbyak::CodeGenerator {
   }
   // The instruction at pc by the interpreter: inline, or as a stub's body.
   void interpreted(uint32_t w, uint32_t pc, uint32_t i, bool slot, bool conditional) {
+    store_written();
     at_instruction(pc, i);
     mov(edi, w);
     if (slot) {
@@ -187,6 +263,7 @@ struct Emitter : Xbyak::CodeGenerator {
       call_fn(reinterpret_cast<const void *>(call_opcode));
       test(al, al);
       jnz(exit);
+      load_mapped();
     }
   }
   Xbyak::Label &slow(uint32_t w, uint32_t pc, uint32_t i, bool slot) {
@@ -448,10 +525,8 @@ struct Emitter : Xbyak::CodeGenerator {
           if (uimm) xor_(eax, uimm);
           put(rt, eax);
         }
-        return true;  // XORI
-      case 0x0f:
-        if (rt) mov(reg(rt), static_cast<uint32_t>(uimm) << 16);
-        return true;  // LUI
+        return true;                                                           // XORI
+      case 0x0f: put_imm(rt, static_cast<uint32_t>(uimm) << 16); return true;  // LUI
       case 0x20:
       case 0x21:
       case 0x23:
@@ -476,7 +551,7 @@ struct Emitter : Xbyak::CodeGenerator {
     uint32_t branch = pc + 4 + (simm_of(w) << 2);
     if (op == 0x00) {  // JR JALR: rd written before rs is read
       bool link = (w & 0x3f) == 0x09;
-      if (link && rd_of(w)) mov(reg(rd_of(w)), pc + 8);
+      if (link) put_imm(rd_of(w), pc + 8);
       if (link && rd_of(w) == rs) {  // even r0: it holds the link until the instruction's end
         mov(g32(&nb), pc + 8);
       } else {
@@ -487,19 +562,21 @@ struct Emitter : Xbyak::CodeGenerator {
       return false;
     }
     if (op == 0x02 || op == 0x03) {  // J JAL
-      if (op == 0x03) mov(reg(31), pc + 8);
+      if (op == 0x03) put_imm(31, pc + 8);
       *target = ((pc + 4) & 0xf0000000) | ((w << 2) & 0x0fffffff);
       mov(g32(&nb), *target);
       return false;
     }
     *target = branch;
-    if (op == 0x01 && (rt & 0x10)) mov(reg(31), pc + 8);  // BLTZAL BGEZAL: link always, then read rs
+    if (op == 0x01 && (rt & 0x10)) put_imm(31, pc + 8);  // BLTZAL BGEZAL: link always, then read rs
     get(eax, rs);
     if (op == 0x04 || op == 0x05) {
-      if (rt)
-        cmp(eax, reg(rt));
-      else
+      if (rt) {
+        get(ecx, rt);
+        cmp(eax, ecx);
+      } else {
         test(eax, eax);
+      }
     } else {
       test(eax, eax);
     }
@@ -542,6 +619,23 @@ struct Emitter : Xbyak::CodeGenerator {
   // room for it, else back to recompile() with pc0, nstp and oc written.
   void chain(uint32_t target) {
     Xbyak::Label fail;
+    if (target ==
+        start) {  // round again: the block stands (a store into it would have left it), its registers loaded
+      Xbyak::Label stored;
+      lea(eax, ptr[r12 + static_cast<int32_t>(len)]);
+      mov(esi, r13d);
+      sub(esi, eax);
+      cmp(esi, static_cast<int32_t>(len));
+      jl(stored);
+      mov(r12d, eax);
+      jmp(again);
+      L(stored);
+      store_written();
+      mov(g32(&pc0), target);
+      jmp(leave);
+      return;
+    }
+    store_written();
     if (target == 1 || (in_ram(target) && !(target & 3))) {
       if (target != 1) {
         mov(rcx, qword[rbx + off(&block_at[(target & (RAM_SIZE - 1)) >> 2])]);
@@ -597,6 +691,7 @@ struct Emitter : Xbyak::CodeGenerator {
       chain(1);
     }
     L(entry);
+    store_written();
     counted();
     mov(edi, next);
     call_fn(reinterpret_cast<const void *>(call_jump));
@@ -607,11 +702,19 @@ struct Emitter : Xbyak::CodeGenerator {
     len = n;
     push(rbx);
     push(r12);
-    push(r13);  // and the return address: the stack stays aligned for calls
+    push(r13);
+    push(r14);
+    push(r15);
+    push(rbp);
+    sub(rsp, 8);  // with the return address, the stack stays aligned for calls
     mov(rbx, reinterpret_cast<uintptr_t>(gpr));
     mov(r12d, g32(&nstp));
     mov(r13d, edi);
     L(this->body);
+    allocate(words, n);
+    load_mapped();
+    L(again);
+    start = pc;
     uint32_t body = ends_in_jump ? len - 2 : len;
     for (uint32_t i = 0; i < body; i++) instruction(words[i], pc + 4 * i, i, false, false);
     uint32_t target = 0;
@@ -636,6 +739,10 @@ struct Emitter : Xbyak::CodeGenerator {
     L(leave);
     counted();
     L(exit);
+    add(rsp, 8);
+    pop(rbp);
+    pop(r15);
+    pop(r14);
     pop(r13);
     pop(r12);
     pop(rbx);
@@ -718,6 +825,7 @@ Block *translate(uint32_t pc) {
     body = e.body.getAddress();
   }
   mprotect(reinterpret_cast<void *>(page), span, PROT_READ | PROT_EXEC);
+  perf_map_block(at, size, pc);
   cache_used += (size + 15) & ~size_t{15};
   translated++;
   Block *b = &blocks[nblocks++];
