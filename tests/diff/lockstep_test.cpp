@@ -278,6 +278,21 @@ const Program programs[] = {
        gpr[T0] = 0x10000;
        put_code(0x80, {mfc0(K0, 14), addiu(K0, K0, 4), jr(K0), NOP});
      }},
+    {"loop_on_itself_with_interpreted_instructions",  // more registers than the host keeps; lwl/lwr/mfc0 write
+                                                     // kept ones between inline uses, the sw and the lw read them
+     loop(40, {lui(S0, hi16(DATA)), addu(A0, A0, A1), addu(A1, A1, A2), addu(A2, A2, A3), addu(A3, A3, T0),
+               lwl(A0, 0x45, S0), addu(T0, T0, A0), addu(T1, T1, T0), lwr(A1, 0x42, S0), addu(T2, T2, A1),
+               subu(T3, T3, T2), xor_(T4, T4, T3), sltu(T5, T4, T3), addu(T6, T6, T5), sw(T6, 0x44, S0),
+               mfc0(A2, 12), addu(T7, T7, A2), lw(A3, 0x44, S0), addu(S1, S1, A3), addu(S2, S2, S1), addiu(S3, S2, 7),
+               sll(S4, S3, 3), or_(S5, S4, S2), addu(V0, V0, S5)}),
+     1500,
+     [] {
+       for (uint32_t r = 1; r < 26; r++) gpr[r] = 0x01010101u * r + 0x9e3779b9u;
+       gpr[T9] = 0;
+       cp0[12] = 0x401;
+       wm_32(0x12345678, DATA + 0x40);
+       wm_32(0x9abcdef0, DATA + 0x44);
+     }},
     {"long_block_across_slices",  // 60 instructions between branches: slices end inside it
      [] {
        std::vector<uint32_t> body;
