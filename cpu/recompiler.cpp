@@ -79,7 +79,52 @@ void perf_map_block(const void *code, size_t size, uint32_t pc) {
           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(code)), size, pc);
   fflush(perf_map);
 }
-uint8_t ram_top[256];  // 1 for the top bytes of RAM's windows: 0x00, 0x80, 0xa0
+// The fast paths' one test: by address >> 12 over the whole address space,
+// PAGE_LOAD when a load there goes through the interpreter, PAGE_STORE when a
+// store does. Outside RAM's windows (top bytes 0x00, 0x80, 0xa0) both, always;
+// in RAM loads from the pages of the pad buffer's two words and, under the
+// CD-ROM flag, of the vblank counter's word, and stores into pages holding
+// translated code or while the cache is isolated. Built again whenever what
+// it folds changes (page_keys): the calls out of translated code leave the
+// block when it did, so that a running block always sees it current.
+constexpr uint8_t PAGE_LOAD = 1, PAGE_STORE = 2;
+uint8_t page_slow[1u << 20];
+constexpr uint32_t RAM_WINDOWS[] = {0x00000000, 0x80000000, 0xa0000000};
+
+struct PageKeys {
+  int32_t pad_buf, v_count;
+  uint32_t cacamode, isolated;
+  bool operator==(const PageKeys &) const = default;
+};
+PageKeys page_keys;  // what page_slow was built for
+bool page_slow_built;
+
+PageKeys keys_now() { return {pad_buf, V_Count, cacamode, cp0[12] & 0x10000}; }
+
+// Marks RAM page p (4 KiB) in every window and mirror of RAM.
+void mark_ram_page(uint32_t p, uint8_t bits) {
+  for (uint32_t w : RAM_WINDOWS)
+    for (uint32_t m = 0; m < (16u << 20) / RAM_SIZE; m++)
+      page_slow[(w >> 12) + m * (RAM_SIZE >> 12) + p] |= bits;
+}
+
+void page_slow_build() {
+  const PageKeys k = keys_now();
+  if (!page_slow_built) memset(page_slow, PAGE_LOAD | PAGE_STORE, sizeof page_slow);
+  for (uint32_t w : RAM_WINDOWS) memset(page_slow + (w >> 12), 0, (16u << 20) >> 12);
+  for (uint32_t p = 0; p < (RAM_SIZE >> 12); p++)
+    if (code_pages[p] || k.isolated) mark_ram_page(p, PAGE_STORE);
+  const uint32_t pad = static_cast<uint32_t>(k.pad_buf) & ~3u;  // its aligned word and the next
+  for (uint32_t b = pad; b < pad + 8; b += 4)
+    if (b < RAM_SIZE) mark_ram_page(b >> 12, PAGE_LOAD);
+  if (k.cacamode == 1 && static_cast<uint32_t>(k.v_count) < RAM_SIZE / 4)
+    mark_ram_page(static_cast<uint32_t>(k.v_count) >> 10, PAGE_LOAD);
+  page_keys = k;
+  page_slow_built = true;
+}
+
+// Whether page_slow is no longer what the machine needs.
+bool page_keys_changed() { return !page_slow_built || !(keys_now() == page_keys); }
 
 // ---- calls out of translated code ----------------------------------------------------------
 
@@ -94,7 +139,7 @@ bool call_opcode(uint32_t w, uint32_t next) {
     thrown = std::current_exception();
     return true;
   }
-  return pc0 != next || dropped;
+  return pc0 != next || dropped || page_keys_changed();
 }
 
 // The delay slot w at pc0, by the interpreter, with its jump (to nb) taken
@@ -276,42 +321,23 @@ struct Emitter : Xbyak::CodeGenerator {
   }
 
   // eax = the effective address rs + simm; the fast path leaves for the stub
-  // unless it is in RAM; then eax = its RAM offset, aligned to size.
-  void ram_address(uint32_t w, uint32_t size, Xbyak::Label &to_stub) {
+  // when its page has the bit in page_slow; then eax = its RAM offset, aligned to size.
+  void ram_address(uint32_t w, uint32_t size, uint8_t bit, Xbyak::Label &to_stub) {
     get(eax, rs_of(w));
     if (simm_of(w)) add(eax, static_cast<int32_t>(simm_of(w)));
     mov(ecx, eax);
-    shr(ecx, 24);
-    cmp(byte[rbx + rcx + off(ram_top)], 0);
-    je(to_stub);
+    shr(ecx, 12);
+    test(byte[rbx + rcx + off(page_slow)], bit);
+    jnz(to_stub);
     and_(eax, (RAM_SIZE - 1) & ~(size - 1));
   }
 
-  // LB LH LW LBU LHU: plain RAM inline; the pad buffer's word (and, under the
-  // CD-ROM flag, the vblank counter's) through the interpreter.
+  // LB LH LW LBU LHU: plain RAM inline; the pages of the pad buffer's words
+  // (and, under the CD-ROM flag, the vblank counter's) through the interpreter.
   void load(uint32_t w, uint32_t pc, uint32_t i, bool slot) {
     uint32_t op = op_of(w), size = op == 0x23 ? 4 : (op & 1) ? 2 : 1;
-    bool hooked = op >= 0x23;  // LW LBU LHU
     Xbyak::Label &to_stub = slow(w, pc, i, slot);
-    ram_address(w, size, to_stub);
-    if (hooked) {  // the pad buffer: its aligned word and the next, whatever pad_buf's alignment
-      mov(ecx, eax);
-      mov(edx, g32(&pad_buf));
-      and_(edx, ~3u);
-      sub(ecx, edx);
-      cmp(ecx, 8);
-      jb(to_stub);
-    }
-    if (op == 0x23) {  // the vblank counter, advanced by its reads under the CD-ROM flag
-      Xbyak::Label plain;
-      cmp(g32(&cacamode), 1);
-      jne(plain);
-      mov(edx, g32(&V_Count));
-      shl(edx, 2);
-      cmp(eax, edx);
-      je(to_stub);
-      L(plain);
-    }
+    ram_address(w, size, PAGE_LOAD, to_stub);
     switch (op) {
       case 0x20: movsx(eax, byte[rbx + rax + off(RAM)]); break;
       case 0x21: movsx(eax, word[rbx + rax + off(RAM)]); break;
@@ -328,13 +354,7 @@ struct Emitter : Xbyak::CodeGenerator {
   void store(uint32_t w, uint32_t pc, uint32_t i, bool slot) {
     uint32_t op = op_of(w), size = op == 0x2b ? 4 : op == 0x29 ? 2 : 1;
     Xbyak::Label &to_stub = slow(w, pc, i, slot);
-    ram_address(w, size, to_stub);
-    test(g32(&cp0[12]), 0x10000);
-    jnz(to_stub);
-    mov(ecx, eax);
-    shr(ecx, 12);
-    cmp(byte[rbx + rcx + off(code_pages)], 0);
-    jne(to_stub);
+    ram_address(w, size, PAGE_STORE, to_stub);
     get(edx, rt_of(w));
     switch (size) {
       case 4: mov(dword[rbx + rax + off(RAM)], edx); break;
@@ -764,6 +784,7 @@ void flush() {
   touched_lo = RAM_WORDS;
   touched_hi = 0;
   memset(code_pages, 0, sizeof code_pages);
+  page_slow_built = false;
   code_translated = false;
   memset(code_words, 0, sizeof code_words);
   nblocks = 0;
@@ -774,7 +795,7 @@ void flush() {
 bool cache_ready() {
   if (cache || unusable) return !unusable;
   unusable = !reachable(RAM, RAM_SIZE) || !reachable(code_pages, sizeof code_pages) ||
-             !reachable(&taken, 1) || !reachable(ram_top, sizeof ram_top) || !reachable(&nstp, 4) ||
+             !reachable(&taken, 1) || !reachable(page_slow, sizeof page_slow) || !reachable(&nstp, 4) ||
              !reachable(&pad_buf, 4) || !reachable(&cacamode, 4) || !reachable(&V_Count, 4) ||
              !reachable(&saute, 4) || !reachable(block_at, sizeof block_at) || !reachable(&oc, 4) ||
              !reachable(&nb, 4) || !reachable(&HI, 4) || !reachable(&LO, 4) || !reachable(cp0, sizeof cp0);
@@ -786,7 +807,6 @@ bool cache_ready() {
       cache = static_cast<uint8_t *>(p);
   }
   if (unusable) note("the recompiler cannot run here; the interpreter runs instead");
-  ram_top[0x00] = ram_top[0x80] = ram_top[0xa0] = 1;
   return !unusable;
 }
 
@@ -838,7 +858,10 @@ Block *translate(uint32_t pc) {
   if (first + 1 > touched_hi) touched_hi = first + 1;
   for (uint32_t k = first; k < first + len; k++) {
     code_words[k / 64] |= uint64_t{1} << (k % 64);
-    code_pages[k >> 10] = 1;
+    if (!code_pages[k >> 10]) {
+      code_pages[k >> 10] = 1;
+      if (page_slow_built) mark_ram_page(k >> 10, PAGE_STORE);
+    }
   }
   code_translated = true;
   return b;
@@ -881,6 +904,7 @@ void recompile(int32_t n) {
       interpreter.run(left);
       return;
     }
+    if (page_keys_changed()) page_slow_build();
     dropped = false;
     b->code(end);
     if (thrown) [[unlikely]] {
