@@ -1,6 +1,7 @@
 // R3000A to x86-64 translator: the backend "recompiler". A block is the code
-// from one pc in RAM to the delay slot of the first branch or jump (at most
-// BLOCK_MAX instructions), translated once into host code that keeps the
+// from one pc in RAM to the delay slot of the first jump or branch that is
+// always taken (at most BLOCK_MAX instructions; a conditional branch before
+// that leaves it when taken), translated once into host code that keeps the
 // guest's registers in gpr and calls the interpreter for everything but the
 // ALU operations, the branches and the loads and stores of plain RAM.
 //
@@ -189,6 +190,17 @@ bool is_jump(uint32_t w) {
   }
 }
 
+// Whether the branch w may not be taken (the block goes on after its delay
+// slot): the conditional ones but those always taken (BEQ of a register with
+// itself, BGEZ BGEZAL BLEZ of r0).
+bool falls_through(uint32_t w) {
+  uint32_t op = op_of(w), rs = rs_of(w);
+  if (op == 0x01) return rs != 0 || !(rt_of(w) & 1);
+  if (op == 0x04) return rs != rt_of(w);
+  if (op == 0x06) return rs != 0;
+  return op == 0x05 || op == 0x07;
+}
+
 // ---- the emitter ----------------------------------------------------------------------------
 
 using namespace Xbyak::util;
@@ -206,13 +218,15 @@ struct Emitter : Xbyak::CodeGenerator {
   struct Stub {  // the out-of-line call for an instruction whose fast path failed
     Xbyak::Label at, back;
     uint32_t w, pc, i;
-    bool slot;
+    bool slot, conditional;
   };
   Stub stubs[BLOCK_MAX];
   uint32_t nstubs = 0;
-  Xbyak::Label exit, leave, body, again;  // again: the body after its registers are loaded
-  uint32_t start = 0;                     // the block's pc
-  uint32_t len = 0, last = 0;             // the block's instructions, and its last word
+  Xbyak::Label exit, body, again;  // again: the body after its registers are loaded
+  uint32_t start = 0;              // the block's pc
+  uint32_t len = 0;                // the block's instructions
+  const uint32_t *code = nullptr;  // and their words
+  bool slot_conditional = false;   // the delay slot being emitted follows a conditional branch
 
   // The guest registers the block uses most live in host registers while it
   // runs: loaded at its body's start, stored before every call out of it
@@ -317,6 +331,7 @@ struct Emitter : Xbyak::CodeGenerator {
     s.pc = pc;
     s.i = i;
     s.slot = slot;
+    s.conditional = slot_conditional;
     return s.at;
   }
 
@@ -637,12 +652,12 @@ struct Emitter : Xbyak::CodeGenerator {
   // The end of the block, on to target (1: the one in edx): straight into
   // target's block when it is translated and the budget (end, in r13d) has
   // room for it, else back to recompile() with pc0, nstp and oc written.
-  void chain(uint32_t target) {
+  void chain(uint32_t target, uint32_t n) {
     Xbyak::Label fail;
     if (target ==
         start) {  // round again: the block stands (a store into it would have left it), its registers loaded
       Xbyak::Label stored;
-      lea(eax, ptr[r12 + static_cast<int32_t>(len)]);
+      lea(eax, ptr[r12 + static_cast<int32_t>(n)]);
       mov(esi, r13d);
       sub(esi, eax);
       cmp(esi, static_cast<int32_t>(len));
@@ -652,7 +667,8 @@ struct Emitter : Xbyak::CodeGenerator {
       L(stored);
       store_written();
       mov(g32(&pc0), target);
-      jmp(leave);
+      counted(n);
+      jmp(exit);
       return;
     }
     store_written();
@@ -671,7 +687,7 @@ struct Emitter : Xbyak::CodeGenerator {
       else
         cmp(dword[rcx + offsetof(Block, pc)], edx);
       jne(fail);
-      lea(eax, ptr[r12 + static_cast<int32_t>(len)]);
+      lea(eax, ptr[r12 + static_cast<int32_t>(n)]);
       mov(esi, r13d);
       sub(esi, eax);
       cmp(esi, dword[rcx + offsetof(Block, len)]);
@@ -684,21 +700,23 @@ struct Emitter : Xbyak::CodeGenerator {
       mov(g32(&pc0), target);
     else
       mov(g32(&pc0), edx);
-    jmp(leave);
+    counted(n);
+    jmp(exit);
   }
 
-  // The block's count and last word, as the interpreter leaves them.
-  void counted() {
-    mov(g32(&oc), last);
-    lea(eax, ptr[r12 + static_cast<int32_t>(len)]);
+  // The count and last word after the block's first n instructions, as the interpreter leaves them.
+  void counted(uint32_t n) {
+    mov(g32(&oc), code[n - 1]);
+    lea(eax, ptr[r12 + static_cast<int32_t>(n)]);
     mov(g32(&nstp), eax);
   }
 
-  // The taken jump's end, after its delay slot: next is the slot's successor.
-  void take(uint32_t target, uint32_t next) {
+  // The taken jump's end, after its delay slot, the block's n-th instruction:
+  // next is the slot's successor.
+  void take(uint32_t target, uint32_t next, uint32_t n) {
     if (target != 1 && !firmware_entry(target)) {
       mov(g32(&saute), 0);
-      chain(target);
+      chain(target, n);
       return;
     }
     Xbyak::Label entry;
@@ -708,17 +726,17 @@ struct Emitter : Xbyak::CodeGenerator {
       test(ecx, ~0x30u);
       jz(entry);
       mov(g32(&saute), 0);
-      chain(1);
+      chain(1, n);
     }
     L(entry);
     store_written();
-    counted();
+    counted(n);
     mov(edi, next);
     call_fn(reinterpret_cast<const void *>(call_jump));
     jmp(exit);
   }
 
-  void block(const uint32_t *words, uint32_t pc, uint32_t n, bool ends_in_jump) {
+  void block(const uint32_t *words, uint32_t pc, uint32_t n) {
     len = n;
     push(rbx);
     push(r12);
@@ -735,29 +753,33 @@ struct Emitter : Xbyak::CodeGenerator {
     load_mapped();
     L(again);
     start = pc;
-    uint32_t body = ends_in_jump ? len - 2 : len;
-    for (uint32_t i = 0; i < body; i++) instruction(words[i], pc + 4 * i, i, false, false);
-    uint32_t target = 0;
-    bool conditional = false;
-    if (ends_in_jump) {
-      uint32_t b = pc + 4 * body;
-      conditional = jump(words[body], b, &target);
-      instruction(words[body + 1], b + 4, body + 1, true, conditional);
-    }
-    last = words[len - 1];
-    uint32_t next = pc + 4 * len;
-    if (ends_in_jump) {
+    code = words;
+    // a conditional branch before the end leaves the block when taken (after
+    // its delay slot), else the block goes on
+    bool ended = false;
+    for (uint32_t i = 0; i < n;) {
+      uint32_t b = pc + 4 * i;
+      if (!is_jump(words[i])) {
+        instruction(words[i], b, i, false, false);
+        i++;
+        continue;
+      }
+      uint32_t target = 0;
+      bool conditional = jump(words[i], b, &target);
+      slot_conditional = conditional;
+      instruction(words[i + 1], b + 4, i + 1, true, conditional);
+      slot_conditional = false;
+      i += 2;
       Xbyak::Label not_taken;
       if (conditional) {
         cmp(g8(&taken), 0);
         je(not_taken);
       }
-      take(target, next);
+      take(target, b + 8, i);
       L(not_taken);
+      ended = i == n && !conditional;
     }
-    chain(next);
-    L(leave);
-    counted();
+    if (!ended) chain(pc + 4 * n, n);
     L(exit);
     add(rsp, 8);
     pop(rbp);
@@ -770,7 +792,7 @@ struct Emitter : Xbyak::CodeGenerator {
     for (uint32_t k = 0; k < nstubs; k++) {
       Stub &s = stubs[k];
       L(s.at);
-      interpreted(s.w, s.pc, s.i, s.slot, conditional);
+      interpreted(s.w, s.pc, s.i, s.slot, s.conditional);
       jmp(s.back);
     }
   }
@@ -816,7 +838,6 @@ Block *translate(uint32_t pc) {
   if (!cache_ready()) return nullptr;
   uint32_t words[BLOCK_MAX];
   uint32_t len = 0, first = (pc & (RAM_SIZE - 1)) >> 2;
-  bool ends_in_jump = false;
   while (len < BLOCK_MAX && first + len < RAM_WORDS) {  // within one mirror of RAM
     uint32_t w = fetch(pc + 4 * len);
     if (is_jump(w)) {
@@ -824,8 +845,8 @@ Block *translate(uint32_t pc) {
       words[len] = w;
       words[len + 1] = fetch(pc + 4 * len + 4);
       len += 2;
-      ends_in_jump = true;
-      break;
+      if (!falls_through(w)) break;
+      continue;
     }
     words[len++] = w;
   }
@@ -839,7 +860,7 @@ Block *translate(uint32_t pc) {
   const void *body;
   {
     Emitter e(BLOCK_CODE_MAX, at);
-    e.block(words, pc, len, ends_in_jump);
+    e.block(words, pc, len);
     e.ready();
     size = e.getSize();
     body = e.body.getAddress();

@@ -293,6 +293,18 @@ const Program programs[] = {
        wm_32(0x12345678, DATA + 0x40);
        wm_32(0x9abcdef0, DATA + 0x44);
      }},
+    {"branches_inside_a_block",  // taken and not in turn, with stores, loads, interpreted instructions,
+                                 // a pseudo-interrupt and a link in their delay slots
+     {lui(S0, hi16(DATA)), lui(S1, 0x1f80), addiu(T0, T0, 1), andi(T1, T0, 1), beq(T1, ZERO, 2), addiu(A0, A0, 1),
+      addiu(A1, A1, 1), andi(T2, T0, 2), bne(T2, ZERO, 3), sw(T0, 0x40, S0), lwl(A2, 0x45, S0), addiu(A3, A3, 1),
+      andi(T3, T0, 4), blez(T3, 2), lw(T4, 0x40, S0), addu(V0, V0, T4), andi(T5, T0, 8), bgtz(T5, 2), mtc0(T5, 12),
+      addu(V1, V1, T5), andi(T6, T0, 3), bltzal(T6, 2), sb(T6, 0x1801, S1), addiu(T7, T7, 1), bgez(T6, 2), NOP,
+      addiu(T8, T8, 1), j(BASE), addiu(S2, S2, 1)},
+     1200,
+     [] {
+       put_code(0x80, {mfc0(K0, 14), addiu(K0, K0, 4), jr(K0), NOP});
+       wm_32(0x12345678, DATA + 0x44);
+     }},
     {"long_block_across_slices",  // 60 instructions between branches: slices end inside it
      [] {
        std::vector<uint32_t> body;
