@@ -80,17 +80,17 @@ void perf_map_block(const void *code, size_t size, uint32_t pc) {
           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(code)), size, pc);
   fflush(perf_map);
 }
-// The fast paths' one test: by address >> 12 over the whole address space,
-// PAGE_LOAD when a load there goes through the interpreter, PAGE_STORE when a
-// store does. Outside RAM's windows (top bytes 0x00, 0x80, 0xa0) both, always;
-// in RAM loads from the pages of the pad buffer's two words and, under the
-// CD-ROM flag, of the vblank counter's word, and stores into pages holding
+uint8_t ram_top[256];  // 1 for the top bytes of RAM's windows: 0x00, 0x80, 0xa0
+
+// The fast paths' test after the window's: by 4 KiB page of RAM, PAGE_LOAD
+// when a load there goes through the interpreter, PAGE_STORE when a store
+// does: loads from the pages of the pad buffer's two words and, under the
+// CD-ROM flag, of the vblank counter's word, stores into pages holding
 // translated code or while the cache is isolated. Built again whenever what
 // it folds changes (page_keys): the calls out of translated code leave the
 // block when it did, so that a running block always sees it current.
 constexpr uint8_t PAGE_LOAD = 1, PAGE_STORE = 2;
-uint8_t page_slow[1u << 20];
-constexpr uint32_t RAM_WINDOWS[] = {0x00000000, 0x80000000, 0xa0000000};
+uint8_t page_slow[RAM_SIZE >> 12];
 
 struct PageKeys {
   int32_t pad_buf, v_count;
@@ -103,16 +103,11 @@ bool page_slow_built;
 PageKeys keys_now() { return {pad_buf, V_Count, cacamode, cp0[12] & 0x10000}; }
 
 // Marks RAM page p (4 KiB) in every window and mirror of RAM.
-void mark_ram_page(uint32_t p, uint8_t bits) {
-  for (uint32_t w : RAM_WINDOWS)
-    for (uint32_t m = 0; m < (16u << 20) / RAM_SIZE; m++)
-      page_slow[(w >> 12) + m * (RAM_SIZE >> 12) + p] |= bits;
-}
+void mark_ram_page(uint32_t p, uint8_t bits) { page_slow[p] |= bits; }
 
 void page_slow_build() {
   const PageKeys k = keys_now();
-  if (!page_slow_built) memset(page_slow, PAGE_LOAD | PAGE_STORE, sizeof page_slow);
-  for (uint32_t w : RAM_WINDOWS) memset(page_slow + (w >> 12), 0, (16u << 20) >> 12);
+  memset(page_slow, 0, sizeof page_slow);
   for (uint32_t p = 0; p < (RAM_SIZE >> 12); p++)
     if (code_pages[p] || k.isolated) mark_ram_page(p, PAGE_STORE);
   const uint32_t pad = static_cast<uint32_t>(k.pad_buf) & ~3u;  // its aligned word and the next
@@ -336,15 +331,20 @@ struct Emitter : Xbyak::CodeGenerator {
   }
 
   // eax = the effective address rs + simm; the fast path leaves for the stub
-  // when its page has the bit in page_slow; then eax = its RAM offset, aligned to size.
+  // unless it is in RAM, in a page without the bit in page_slow; then eax =
+  // its RAM offset, aligned to size.
   void ram_address(uint32_t w, uint32_t size, uint8_t bit, Xbyak::Label &to_stub) {
     get(eax, rs_of(w));
     if (simm_of(w)) add(eax, static_cast<int32_t>(simm_of(w)));
     mov(ecx, eax);
+    shr(ecx, 24);
+    cmp(byte[rbx + rcx + off(ram_top)], 0);
+    je(to_stub);
+    and_(eax, (RAM_SIZE - 1) & ~(size - 1));
+    mov(ecx, eax);
     shr(ecx, 12);
     test(byte[rbx + rcx + off(page_slow)], bit);
     jnz(to_stub);
-    and_(eax, (RAM_SIZE - 1) & ~(size - 1));
   }
 
   // LB LH LW LBU LHU: plain RAM inline; the pages of the pad buffer's words
@@ -817,10 +817,11 @@ void flush() {
 bool cache_ready() {
   if (cache || unusable) return !unusable;
   unusable = !reachable(RAM, RAM_SIZE) || !reachable(code_pages, sizeof code_pages) ||
-             !reachable(&taken, 1) || !reachable(page_slow, sizeof page_slow) || !reachable(&nstp, 4) ||
-             !reachable(&pad_buf, 4) || !reachable(&cacamode, 4) || !reachable(&V_Count, 4) ||
-             !reachable(&saute, 4) || !reachable(block_at, sizeof block_at) || !reachable(&oc, 4) ||
-             !reachable(&nb, 4) || !reachable(&HI, 4) || !reachable(&LO, 4) || !reachable(cp0, sizeof cp0);
+             !reachable(&taken, 1) || !reachable(page_slow, sizeof page_slow) ||
+             !reachable(ram_top, sizeof ram_top) || !reachable(&nstp, 4) || !reachable(&pad_buf, 4) ||
+             !reachable(&cacamode, 4) || !reachable(&V_Count, 4) || !reachable(&saute, 4) ||
+             !reachable(block_at, sizeof block_at) || !reachable(&oc, 4) || !reachable(&nb, 4) ||
+             !reachable(&HI, 4) || !reachable(&LO, 4) || !reachable(cp0, sizeof cp0);
   if (!unusable) {
     void *p = mmap(nullptr, CACHE_SIZE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
@@ -829,6 +830,7 @@ bool cache_ready() {
       cache = static_cast<uint8_t *>(p);
   }
   if (unusable) note("the recompiler cannot run here; the interpreter runs instead");
+  ram_top[0x00] = ram_top[0x80] = ram_top[0xa0] = 1;
   return !unusable;
 }
 
