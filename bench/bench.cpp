@@ -1,17 +1,28 @@
 // Guest instructions per second: Tixa's interpreter, its recompiler and
-// Unicorn's MIPS32 model on the same guest code (workload.S) in one process.
+// Unicorn's MIPS32 model on the same guest code (workload.S) in one process,
+// and the mixed program built as a Linux mipsel process (workload_linux.c)
+// under qemu-mipsel.
 //
 // The instruction count of each program is taken once from Tixa's nstp while
 // stepping to the program's end address; both engines are then checked to
 // leave the same registers, and each timed round runs exactly that many
 // instructions (Tixa) or runs to the same end address (Unicorn).
+//
+// qemu-mipsel runs the process with QEMU_ROUNDS rounds of the mixed program
+// and with none (start-up and exit only); the faster of a few runs of each is
+// taken, and the rate is QEMU_ROUNDS times the mixed count over their
+// difference. Its result word and v0 must be Tixa's. With --qemu-check only
+// that is checked (one round), and nothing timed.
 #include <benchmark/benchmark.h>
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "cpu/cpu.h"
 #include "cpu/memio.h"
@@ -36,6 +47,64 @@ Program mixed = {"mixed", 0, 0, MIXED_PASSES, 0};
 Program tiny = {"tiny", 0, 0, TINY_ROUNDS, 0};
 
 uc_engine *uc;
+
+constexpr int QEMU_ROUNDS = 100;
+constexpr int QEMU_RUNS = 5;      // of each kind, the fastest taken
+uint32_t mixed_result, mixed_v0;  // Tixa's, after prepare(mixed)
+
+// Runs the Linux build of the mixed program under qemu-mipsel for rounds rounds:
+// its two words in result and v0, the wall time in seconds; false (and why on
+// standard error) when it did not run or printed something else.
+bool qemu_run(int rounds, uint32_t &result, uint32_t &v0, double &seconds) {
+  std::string cmd =
+      std::string("'") + TIXA_QEMU_MIPSEL + "' '" + TIXA_WORKLOAD_LINUX + "' " + std::to_string(rounds);
+  auto t0 = std::chrono::steady_clock::now();
+  FILE *f = popen(cmd.c_str(), "r");
+  if (!f) {
+    perror("qemu-mipsel: popen");
+    return false;
+  }
+  char line[64] = "";
+  bool read = fgets(line, sizeof line, f) != nullptr;
+  int status = pclose(f);
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  unsigned r = 0, v = 0;
+  if (status != 0 || !read || sscanf(line, "%x %x", &r, &v) != 2) {
+    fprintf(stderr, "qemu-mipsel: %s ended with status %d, printing \"%s\"\n", cmd.c_str(), status, line);
+    return false;
+  }
+  result = r;
+  v0 = v;
+  return true;
+}
+
+// One round under qemu-mipsel: the same result word and v0 as Tixa's.
+bool qemu_check() {
+  uint32_t r, v;
+  double t;
+  if (!qemu_run(1, r, v, t)) return false;
+  if (r != mixed_result || v != mixed_v0) {
+    fprintf(stderr, "mixed: qemu-mipsel's result word 0x%08x and v0 0x%08x, Tixa's 0x%08x and 0x%08x\n", r, v,
+            mixed_result, mixed_v0);
+    return false;
+  }
+  return true;
+}
+
+// qemu-mipsel's guest instructions per second on the mixed program; 0 when it failed.
+double qemu_rate() {
+  double busy = 1e9, idle = 1e9;
+  for (int k = 0; k < QEMU_RUNS; k++) {
+    uint32_t r, v;
+    double t;
+    if (!qemu_run(0, r, v, t)) return 0;
+    idle = std::min(idle, t);
+    if (!qemu_run(QEMU_ROUNDS, r, v, t)) return 0;
+    busy = std::min(busy, t);
+  }
+  if (busy <= idle) return 0;
+  return static_cast<double>(QEMU_ROUNDS) * mixed.count / (busy - idle);
+}
 
 uint32_t image_word(uint32_t i) {
   uint32_t w;
@@ -70,6 +139,10 @@ bool prepare(Program &p) {
     return false;
   }
   p.count = nstp;
+  if (&p == &mixed) {
+    mixed_result = peek_32(RESULT_ADDR);
+    mixed_v0 = gpr[2];
+  }
 
   unicorn_start(p);
   uc_err e = uc_emu_start(uc, p.start, p.end, 0, 0);
@@ -135,6 +208,9 @@ int main(int argc, char **argv) {
     return 1;
   }
   if (!prepare(mixed) || !prepare(tiny)) return 1;
+  bool check_only = argc == 2 && strcmp(argv[1], "--qemu-check") == 0;
+  if (!qemu_check()) return 1;
+  if (check_only) return 0;
 
   benchmark::RegisterBenchmark("Tixa/mixed", BM_Tixa, &mixed, &interpreter)
       ->Unit(benchmark::kMillisecond)
@@ -172,6 +248,23 @@ int main(int argc, char **argv) {
     char line[160];
     snprintf(line, sizeof line, "%-7s %10u %11.1f %13.1f %13.2f %16.1f %16.2f\n", p->name, p->count, t / 1e6,
              u / 1e6, t / u, r / 1e6, r / t);
+    std::cout << line;
+  }
+
+  // the mixed program on every engine
+  double t = reporter.of("Tixa/mixed"), r = reporter.of("Recompiler/mixed"), u = reporter.of("Unicorn/mixed"),
+         q = qemu_rate();
+  std::cout << "\nmixed        M instr/s  x interpreter\n";
+  for (auto [name, rate] :
+       {std::pair{"interpreter", t}, {"recompiler", r}, {"Unicorn", u}, {"qemu-mipsel", q}}) {
+    char line[96];
+    snprintf(line, sizeof line, "%-12s %10.1f %14.2f\n", name, rate / 1e6, t ? rate / t : 0.0);
+    std::cout << line;
+  }
+  if (q > 0) {
+    char line[96];
+    snprintf(line, sizeof line, "recompiler / qemu-mipsel %.2f, recompiler / Unicorn %.2f\n", r / q,
+             u ? r / u : 0.0);
     std::cout << line;
   }
   uc_close(uc);

@@ -1,6 +1,9 @@
 # Guest programs for the interpreter benchmark, linked at 0x80010000.
 # Input a0: passes (mixed) or loop count (tiny). Output v0, and for the mixed
 # program the word at 0x80100800. Code only, no load-delay slots relied on.
+# Assembled with --defsym LINUX=1 (for a Linux mipsel process), the mixed
+# program is also the C function workload_mixed(passes), its data at
+# 0x10100000 instead, and the code between mixed_start and mixed_end the same.
         .set    noreorder
         .set    noat
         .text
@@ -11,8 +14,21 @@ _start:
 # ---- mixed: fill, checksums, sort, matrix product, byte scans per pass ----
 # data at s0 = 0x80100000: buf 0x000-0x3ff, arr 0x400-0x4ff (64 words),
 # A 0x500, B 0x600, C 0x700 (8x8 words each), result 0x800
+        .ifdef  LINUX
+        .globl  workload_mixed
+workload_mixed:                         # saves what the C caller keeps
+        addiu   $sp, $sp, -32
+        sw      $s0, 0($sp)
+        sw      $s5, 4($sp)
+        sw      $s6, 8($sp)
+        sw      $s7, 12($sp)
+        .endif
 mixed_start:
+        .ifdef  LINUX
+        lui     $s0, 0x1010
+        .else
         lui     $s0, 0x8010
+        .endif
         li      $s5, 12345              # LCG state
         lui     $s6, 0x0019             # multiplier 1664525
         ori     $s6, $s6, 0x660d
@@ -187,6 +203,14 @@ found:
         nop
         sw      $v0, 0x800($s0)
 mixed_end:
+        .ifdef  LINUX
+        lw      $s0, 0($sp)
+        lw      $s5, 4($sp)
+        lw      $s6, 8($sp)
+        lw      $s7, 12($sp)
+        jr      $ra
+        addiu   $sp, $sp, 32
+        .endif
         nop
 
 # ---- tiny: three instructions per round ----

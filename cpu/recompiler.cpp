@@ -1,6 +1,7 @@
 // R3000A to x86-64 translator: the backend "recompiler". A block is the code
-// from one pc in RAM to the delay slot of the first branch or jump (at most
-// BLOCK_MAX instructions), translated once into host code that keeps the
+// from one pc in RAM to the delay slot of the first jump or branch that is
+// always taken (at most BLOCK_MAX instructions; a conditional branch before
+// that leaves it when taken), translated once into host code that keeps the
 // guest's registers in gpr and calls the interpreter for everything but the
 // ALU operations, the branches and the loads and stores of plain RAM.
 //
@@ -14,9 +15,11 @@
 // - a store into RAM that holds translated code drops the blocks over it
 //   (ram_written, code_written), and the running block is left after it.
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
@@ -57,7 +60,67 @@ uint32_t translated;        // blocks since the last reset
 bool dropped;               // a block was dropped since the running one was entered
 std::exception_ptr thrown;  // what a call out of translated code threw, rethrown outside it
 uint8_t taken;              // the block's branch is taken (while its delay slot runs)
-uint8_t ram_top[256];       // 1 for the top bytes of RAM's windows: 0x00, 0x80, 0xa0
+
+// With TIXA_PERF_MAP set, each translated block is named in /tmp/perf-<pid>.map
+// ("tixa_<pc>"), so that perf can tell blocks apart; opened at the first block.
+FILE *perf_map;
+bool perf_map_asked;
+void perf_map_block(const void *code, size_t size, uint32_t pc) {
+  if (!perf_map_asked) {
+    perf_map_asked = true;
+    if (getenv("TIXA_PERF_MAP")) {
+      char path[64];
+      snprintf(path, sizeof path, "/tmp/perf-%d.map", static_cast<int>(getpid()));
+      perf_map = fopen(path, "w");
+      if (!perf_map) fprintf(stderr, "recompiler: cannot write %s; blocks are not named for perf\n", path);
+    }
+  }
+  if (!perf_map) return;
+  fprintf(perf_map, "%llx %zx tixa_%08x\n",
+          static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(code)), size, pc);
+  fflush(perf_map);
+}
+uint8_t ram_top[256];  // 1 for the top bytes of RAM's windows: 0x00, 0x80, 0xa0
+
+// The fast paths' test after the window's: by 4 KiB page of RAM, PAGE_LOAD
+// when a load there goes through the interpreter, PAGE_STORE when a store
+// does: loads from the pages of the pad buffer's two words and, under the
+// CD-ROM flag, of the vblank counter's word, stores into pages holding
+// translated code or while the cache is isolated. Built again whenever what
+// it folds changes (page_keys): the calls out of translated code leave the
+// block when it did, so that a running block always sees it current.
+constexpr uint8_t PAGE_LOAD = 1, PAGE_STORE = 2;
+uint8_t page_slow[RAM_SIZE >> 12];
+
+struct PageKeys {
+  int32_t pad_buf, v_count;
+  uint32_t cacamode, isolated;
+  bool operator==(const PageKeys &) const = default;
+};
+PageKeys page_keys;  // what page_slow was built for
+bool page_slow_built;
+
+PageKeys keys_now() { return {pad_buf, V_Count, cacamode, cp0[12] & 0x10000}; }
+
+// Marks RAM page p (4 KiB) in every window and mirror of RAM.
+void mark_ram_page(uint32_t p, uint8_t bits) { page_slow[p] |= bits; }
+
+void page_slow_build() {
+  const PageKeys k = keys_now();
+  memset(page_slow, 0, sizeof page_slow);
+  for (uint32_t p = 0; p < (RAM_SIZE >> 12); p++)
+    if (code_pages[p] || k.isolated) mark_ram_page(p, PAGE_STORE);
+  const uint32_t pad = static_cast<uint32_t>(k.pad_buf) & ~3u;  // its aligned word and the next
+  for (uint32_t b = pad; b < pad + 8; b += 4)
+    if (b < RAM_SIZE) mark_ram_page(b >> 12, PAGE_LOAD);
+  if (k.cacamode == 1 && static_cast<uint32_t>(k.v_count) < RAM_SIZE / 4)
+    mark_ram_page(static_cast<uint32_t>(k.v_count) >> 10, PAGE_LOAD);
+  page_keys = k;
+  page_slow_built = true;
+}
+
+// Whether page_slow is no longer what the machine needs.
+bool page_keys_changed() { return !page_slow_built || !(keys_now() == page_keys); }
 
 // ---- calls out of translated code ----------------------------------------------------------
 
@@ -72,7 +135,7 @@ bool call_opcode(uint32_t w, uint32_t next) {
     thrown = std::current_exception();
     return true;
   }
-  return pc0 != next || dropped;
+  return pc0 != next || dropped || page_keys_changed();
 }
 
 // The delay slot w at pc0, by the interpreter, with its jump (to nb) taken
@@ -122,6 +185,17 @@ bool is_jump(uint32_t w) {
   }
 }
 
+// Whether the branch w may not be taken (the block goes on after its delay
+// slot): the conditional ones but those always taken (BEQ of a register with
+// itself, BGEZ BGEZAL BLEZ of r0).
+bool falls_through(uint32_t w) {
+  uint32_t op = op_of(w), rs = rs_of(w);
+  if (op == 0x01) return rs != 0 || !(rt_of(w) & 1);
+  if (op == 0x04) return rs != rt_of(w);
+  if (op == 0x06) return rs != 0;
+  return op == 0x05 || op == 0x07;
+}
+
 // ---- the emitter ----------------------------------------------------------------------------
 
 using namespace Xbyak::util;
@@ -139,12 +213,24 @@ struct Emitter : Xbyak::CodeGenerator {
   struct Stub {  // the out-of-line call for an instruction whose fast path failed
     Xbyak::Label at, back;
     uint32_t w, pc, i;
-    bool slot;
+    bool slot, conditional;
   };
   Stub stubs[BLOCK_MAX];
   uint32_t nstubs = 0;
-  Xbyak::Label exit, leave, body;
-  uint32_t len = 0, last = 0;  // the block's instructions, and its last word
+  Xbyak::Label exit, body, again;  // again: the body after its registers are loaded
+  uint32_t start = 0;              // the block's pc
+  uint32_t len = 0;                // the block's instructions
+  const uint32_t *code = nullptr;  // and their words
+  bool slot_conditional = false;   // the delay slot being emitted follows a conditional branch
+
+  // The guest registers the block uses most live in host registers while it
+  // runs: loaded at its body's start, stored before every call out of it
+  // (those the block writes) and loaded again after one, and stored at its
+  // end, so that gpr is whole wherever anything else can read it.
+  static constexpr int HOST_REGS = 7;
+  const Xbyak::Reg32 host[HOST_REGS] = {r8d, r9d, r10d, r11d, r14d, r15d, ebp};
+  int8_t host_of[32];
+  uint32_t mapped = 0, written = 0;  // guest registers in host registers; those the block writes
 
   Emitter(size_t max, void *where) : CodeGenerator(max, where) { setDefaultJmpNEAR(true); }
 
@@ -155,11 +241,54 @@ struct Emitter : Xbyak::CodeGenerator {
   void get(const Xbyak::Reg32 &d, uint32_t r) {
     if (r == 0)
       xor_(d, d);
+    else if (mapped >> r & 1)
+      mov(d, host[host_of[r]]);
     else
       mov(d, reg(r));
   }
   void put(uint32_t r, const Xbyak::Reg32 &s) {
-    if (r) mov(reg(r), s);
+    if (!r) return;
+    if (mapped >> r & 1)
+      mov(host[host_of[r]], s);
+    else
+      mov(reg(r), s);
+  }
+  void put_imm(uint32_t r, uint32_t v) {
+    if (!r) return;
+    if (mapped >> r & 1)
+      mov(host[host_of[r]], v);
+    else
+      mov(reg(r), v);
+  }
+  // Picks the registers to keep in host registers: the most used, at least twice.
+  void allocate(const uint32_t *words, uint32_t n) {
+    uint32_t uses[32] = {}, writes = 0;
+    for (uint32_t i = 0; i < n; i++) {
+      uint32_t w = words[i];
+      uses[rs_of(w)]++;
+      uses[rt_of(w)]++;
+      if (op_of(w) == 0) uses[rd_of(w)]++;
+      writes |= 1u << rt_of(w) | 1u << rd_of(w) |
+                1u << 31;  // over the mark: a store of an unchanged value is harmless
+    }
+    for (int8_t &h : host_of) h = -1;
+    for (int k = 0; k < HOST_REGS; k++) {
+      uint32_t best = 0;
+      for (uint32_t r = 1; r < 32; r++)
+        if (!(mapped >> r & 1) && uses[r] >= 2 && (best == 0 || uses[r] > uses[best])) best = r;
+      if (!best) break;
+      mapped |= 1u << best;
+      host_of[best] = static_cast<int8_t>(k);
+    }
+    written = writes & mapped;
+  }
+  void load_mapped() {
+    for (uint32_t r = 1; r < 32; r++)
+      if (mapped >> r & 1) mov(host[host_of[r]], reg(r));
+  }
+  void store_written() {
+    for (uint32_t r = 1; r < 32; r++)
+      if (written >> r & 1) mov(reg(r), host[host_of[r]]);
   }
   void call_fn(const void *f) {
     mov(rax, reinterpret_cast<uintptr_t>(f));
@@ -173,6 +302,7 @@ struct Emitter : Xbyak::CodeGenerator {
   }
   // The instruction at pc by the interpreter: inline, or as a stub's body.
   void interpreted(uint32_t w, uint32_t pc, uint32_t i, bool slot, bool conditional) {
+    store_written();
     at_instruction(pc, i);
     mov(edi, w);
     if (slot) {
@@ -187,6 +317,7 @@ struct Emitter : Xbyak::CodeGenerator {
       call_fn(reinterpret_cast<const void *>(call_opcode));
       test(al, al);
       jnz(exit);
+      load_mapped();
     }
   }
   Xbyak::Label &slow(uint32_t w, uint32_t pc, uint32_t i, bool slot) {
@@ -195,12 +326,14 @@ struct Emitter : Xbyak::CodeGenerator {
     s.pc = pc;
     s.i = i;
     s.slot = slot;
+    s.conditional = slot_conditional;
     return s.at;
   }
 
   // eax = the effective address rs + simm; the fast path leaves for the stub
-  // unless it is in RAM; then eax = its RAM offset, aligned to size.
-  void ram_address(uint32_t w, uint32_t size, Xbyak::Label &to_stub) {
+  // unless it is in RAM, in a page without the bit in page_slow; then eax =
+  // its RAM offset, aligned to size.
+  void ram_address(uint32_t w, uint32_t size, uint8_t bit, Xbyak::Label &to_stub) {
     get(eax, rs_of(w));
     if (simm_of(w)) add(eax, static_cast<int32_t>(simm_of(w)));
     mov(ecx, eax);
@@ -208,33 +341,18 @@ struct Emitter : Xbyak::CodeGenerator {
     cmp(byte[rbx + rcx + off(ram_top)], 0);
     je(to_stub);
     and_(eax, (RAM_SIZE - 1) & ~(size - 1));
+    mov(ecx, eax);
+    shr(ecx, 12);
+    test(byte[rbx + rcx + off(page_slow)], bit);
+    jnz(to_stub);
   }
 
-  // LB LH LW LBU LHU: plain RAM inline; the pad buffer's word (and, under the
-  // CD-ROM flag, the vblank counter's) through the interpreter.
+  // LB LH LW LBU LHU: plain RAM inline; the pages of the pad buffer's words
+  // (and, under the CD-ROM flag, the vblank counter's) through the interpreter.
   void load(uint32_t w, uint32_t pc, uint32_t i, bool slot) {
     uint32_t op = op_of(w), size = op == 0x23 ? 4 : (op & 1) ? 2 : 1;
-    bool hooked = op >= 0x23;  // LW LBU LHU
     Xbyak::Label &to_stub = slow(w, pc, i, slot);
-    ram_address(w, size, to_stub);
-    if (hooked) {  // the pad buffer: its aligned word and the next, whatever pad_buf's alignment
-      mov(ecx, eax);
-      mov(edx, g32(&pad_buf));
-      and_(edx, ~3u);
-      sub(ecx, edx);
-      cmp(ecx, 8);
-      jb(to_stub);
-    }
-    if (op == 0x23) {  // the vblank counter, advanced by its reads under the CD-ROM flag
-      Xbyak::Label plain;
-      cmp(g32(&cacamode), 1);
-      jne(plain);
-      mov(edx, g32(&V_Count));
-      shl(edx, 2);
-      cmp(eax, edx);
-      je(to_stub);
-      L(plain);
-    }
+    ram_address(w, size, PAGE_LOAD, to_stub);
     switch (op) {
       case 0x20: movsx(eax, byte[rbx + rax + off(RAM)]); break;
       case 0x21: movsx(eax, word[rbx + rax + off(RAM)]); break;
@@ -251,13 +369,7 @@ struct Emitter : Xbyak::CodeGenerator {
   void store(uint32_t w, uint32_t pc, uint32_t i, bool slot) {
     uint32_t op = op_of(w), size = op == 0x2b ? 4 : op == 0x29 ? 2 : 1;
     Xbyak::Label &to_stub = slow(w, pc, i, slot);
-    ram_address(w, size, to_stub);
-    test(g32(&cp0[12]), 0x10000);
-    jnz(to_stub);
-    mov(ecx, eax);
-    shr(ecx, 12);
-    cmp(byte[rbx + rcx + off(code_pages)], 0);
-    jne(to_stub);
+    ram_address(w, size, PAGE_STORE, to_stub);
     get(edx, rt_of(w));
     switch (size) {
       case 4: mov(dword[rbx + rax + off(RAM)], edx); break;
@@ -448,10 +560,8 @@ struct Emitter : Xbyak::CodeGenerator {
           if (uimm) xor_(eax, uimm);
           put(rt, eax);
         }
-        return true;  // XORI
-      case 0x0f:
-        if (rt) mov(reg(rt), static_cast<uint32_t>(uimm) << 16);
-        return true;  // LUI
+        return true;                                                           // XORI
+      case 0x0f: put_imm(rt, static_cast<uint32_t>(uimm) << 16); return true;  // LUI
       case 0x20:
       case 0x21:
       case 0x23:
@@ -476,7 +586,7 @@ struct Emitter : Xbyak::CodeGenerator {
     uint32_t branch = pc + 4 + (simm_of(w) << 2);
     if (op == 0x00) {  // JR JALR: rd written before rs is read
       bool link = (w & 0x3f) == 0x09;
-      if (link && rd_of(w)) mov(reg(rd_of(w)), pc + 8);
+      if (link) put_imm(rd_of(w), pc + 8);
       if (link && rd_of(w) == rs) {  // even r0: it holds the link until the instruction's end
         mov(g32(&nb), pc + 8);
       } else {
@@ -487,19 +597,21 @@ struct Emitter : Xbyak::CodeGenerator {
       return false;
     }
     if (op == 0x02 || op == 0x03) {  // J JAL
-      if (op == 0x03) mov(reg(31), pc + 8);
+      if (op == 0x03) put_imm(31, pc + 8);
       *target = ((pc + 4) & 0xf0000000) | ((w << 2) & 0x0fffffff);
       mov(g32(&nb), *target);
       return false;
     }
     *target = branch;
-    if (op == 0x01 && (rt & 0x10)) mov(reg(31), pc + 8);  // BLTZAL BGEZAL: link always, then read rs
+    if (op == 0x01 && (rt & 0x10)) put_imm(31, pc + 8);  // BLTZAL BGEZAL: link always, then read rs
     get(eax, rs);
     if (op == 0x04 || op == 0x05) {
-      if (rt)
-        cmp(eax, reg(rt));
-      else
+      if (rt) {
+        get(ecx, rt);
+        cmp(eax, ecx);
+      } else {
         test(eax, eax);
+      }
     } else {
       test(eax, eax);
     }
@@ -540,8 +652,26 @@ struct Emitter : Xbyak::CodeGenerator {
   // The end of the block, on to target (1: the one in edx): straight into
   // target's block when it is translated and the budget (end, in r13d) has
   // room for it, else back to recompile() with pc0, nstp and oc written.
-  void chain(uint32_t target) {
+  void chain(uint32_t target, uint32_t n) {
     Xbyak::Label fail;
+    if (target ==
+        start) {  // round again: the block stands (a store into it would have left it), its registers loaded
+      Xbyak::Label stored;
+      lea(eax, ptr[r12 + static_cast<int32_t>(n)]);
+      mov(esi, r13d);
+      sub(esi, eax);
+      cmp(esi, static_cast<int32_t>(len));
+      jl(stored);
+      mov(r12d, eax);
+      jmp(again);
+      L(stored);
+      store_written();
+      mov(g32(&pc0), target);
+      counted(n);
+      jmp(exit);
+      return;
+    }
+    store_written();
     if (target == 1 || (in_ram(target) && !(target & 3))) {
       if (target != 1) {
         mov(rcx, qword[rbx + off(&block_at[(target & (RAM_SIZE - 1)) >> 2])]);
@@ -557,7 +687,7 @@ struct Emitter : Xbyak::CodeGenerator {
       else
         cmp(dword[rcx + offsetof(Block, pc)], edx);
       jne(fail);
-      lea(eax, ptr[r12 + static_cast<int32_t>(len)]);
+      lea(eax, ptr[r12 + static_cast<int32_t>(n)]);
       mov(esi, r13d);
       sub(esi, eax);
       cmp(esi, dword[rcx + offsetof(Block, len)]);
@@ -570,21 +700,23 @@ struct Emitter : Xbyak::CodeGenerator {
       mov(g32(&pc0), target);
     else
       mov(g32(&pc0), edx);
-    jmp(leave);
+    counted(n);
+    jmp(exit);
   }
 
-  // The block's count and last word, as the interpreter leaves them.
-  void counted() {
-    mov(g32(&oc), last);
-    lea(eax, ptr[r12 + static_cast<int32_t>(len)]);
+  // The count and last word after the block's first n instructions, as the interpreter leaves them.
+  void counted(uint32_t n) {
+    mov(g32(&oc), code[n - 1]);
+    lea(eax, ptr[r12 + static_cast<int32_t>(n)]);
     mov(g32(&nstp), eax);
   }
 
-  // The taken jump's end, after its delay slot: next is the slot's successor.
-  void take(uint32_t target, uint32_t next) {
+  // The taken jump's end, after its delay slot, the block's n-th instruction:
+  // next is the slot's successor.
+  void take(uint32_t target, uint32_t next, uint32_t n) {
     if (target != 1 && !firmware_entry(target)) {
       mov(g32(&saute), 0);
-      chain(target);
+      chain(target, n);
       return;
     }
     Xbyak::Label entry;
@@ -594,48 +726,65 @@ struct Emitter : Xbyak::CodeGenerator {
       test(ecx, ~0x30u);
       jz(entry);
       mov(g32(&saute), 0);
-      chain(1);
+      chain(1, n);
     }
     L(entry);
-    counted();
+    store_written();
+    counted(n);
     mov(edi, next);
     call_fn(reinterpret_cast<const void *>(call_jump));
     jmp(exit);
   }
 
-  void block(const uint32_t *words, uint32_t pc, uint32_t n, bool ends_in_jump) {
+  void block(const uint32_t *words, uint32_t pc, uint32_t n) {
     len = n;
     push(rbx);
     push(r12);
-    push(r13);  // and the return address: the stack stays aligned for calls
+    push(r13);
+    push(r14);
+    push(r15);
+    push(rbp);
+    sub(rsp, 8);  // with the return address, the stack stays aligned for calls
     mov(rbx, reinterpret_cast<uintptr_t>(gpr));
     mov(r12d, g32(&nstp));
     mov(r13d, edi);
     L(this->body);
-    uint32_t body = ends_in_jump ? len - 2 : len;
-    for (uint32_t i = 0; i < body; i++) instruction(words[i], pc + 4 * i, i, false, false);
-    uint32_t target = 0;
-    bool conditional = false;
-    if (ends_in_jump) {
-      uint32_t b = pc + 4 * body;
-      conditional = jump(words[body], b, &target);
-      instruction(words[body + 1], b + 4, body + 1, true, conditional);
-    }
-    last = words[len - 1];
-    uint32_t next = pc + 4 * len;
-    if (ends_in_jump) {
+    allocate(words, n);
+    load_mapped();
+    L(again);
+    start = pc;
+    code = words;
+    // a conditional branch before the end leaves the block when taken (after
+    // its delay slot), else the block goes on
+    bool ended = false;
+    for (uint32_t i = 0; i < n;) {
+      uint32_t b = pc + 4 * i;
+      if (!is_jump(words[i])) {
+        instruction(words[i], b, i, false, false);
+        i++;
+        continue;
+      }
+      uint32_t target = 0;
+      bool conditional = jump(words[i], b, &target);
+      slot_conditional = conditional;
+      instruction(words[i + 1], b + 4, i + 1, true, conditional);
+      slot_conditional = false;
+      i += 2;
       Xbyak::Label not_taken;
       if (conditional) {
         cmp(g8(&taken), 0);
         je(not_taken);
       }
-      take(target, next);
+      take(target, b + 8, i);
       L(not_taken);
+      ended = i == n && !conditional;
     }
-    chain(next);
-    L(leave);
-    counted();
+    if (!ended) chain(pc + 4 * n, n);
     L(exit);
+    add(rsp, 8);
+    pop(rbp);
+    pop(r15);
+    pop(r14);
     pop(r13);
     pop(r12);
     pop(rbx);
@@ -643,7 +792,7 @@ struct Emitter : Xbyak::CodeGenerator {
     for (uint32_t k = 0; k < nstubs; k++) {
       Stub &s = stubs[k];
       L(s.at);
-      interpreted(s.w, s.pc, s.i, s.slot, conditional);
+      interpreted(s.w, s.pc, s.i, s.slot, s.conditional);
       jmp(s.back);
     }
   }
@@ -657,6 +806,7 @@ void flush() {
   touched_lo = RAM_WORDS;
   touched_hi = 0;
   memset(code_pages, 0, sizeof code_pages);
+  page_slow_built = false;
   code_translated = false;
   memset(code_words, 0, sizeof code_words);
   nblocks = 0;
@@ -667,10 +817,11 @@ void flush() {
 bool cache_ready() {
   if (cache || unusable) return !unusable;
   unusable = !reachable(RAM, RAM_SIZE) || !reachable(code_pages, sizeof code_pages) ||
-             !reachable(&taken, 1) || !reachable(ram_top, sizeof ram_top) || !reachable(&nstp, 4) ||
-             !reachable(&pad_buf, 4) || !reachable(&cacamode, 4) || !reachable(&V_Count, 4) ||
-             !reachable(&saute, 4) || !reachable(block_at, sizeof block_at) || !reachable(&oc, 4) ||
-             !reachable(&nb, 4) || !reachable(&HI, 4) || !reachable(&LO, 4) || !reachable(cp0, sizeof cp0);
+             !reachable(&taken, 1) || !reachable(page_slow, sizeof page_slow) ||
+             !reachable(ram_top, sizeof ram_top) || !reachable(&nstp, 4) || !reachable(&pad_buf, 4) ||
+             !reachable(&cacamode, 4) || !reachable(&V_Count, 4) || !reachable(&saute, 4) ||
+             !reachable(block_at, sizeof block_at) || !reachable(&oc, 4) || !reachable(&nb, 4) ||
+             !reachable(&HI, 4) || !reachable(&LO, 4) || !reachable(cp0, sizeof cp0);
   if (!unusable) {
     void *p = mmap(nullptr, CACHE_SIZE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
@@ -689,7 +840,6 @@ Block *translate(uint32_t pc) {
   if (!cache_ready()) return nullptr;
   uint32_t words[BLOCK_MAX];
   uint32_t len = 0, first = (pc & (RAM_SIZE - 1)) >> 2;
-  bool ends_in_jump = false;
   while (len < BLOCK_MAX && first + len < RAM_WORDS) {  // within one mirror of RAM
     uint32_t w = fetch(pc + 4 * len);
     if (is_jump(w)) {
@@ -697,8 +847,8 @@ Block *translate(uint32_t pc) {
       words[len] = w;
       words[len + 1] = fetch(pc + 4 * len + 4);
       len += 2;
-      ends_in_jump = true;
-      break;
+      if (!falls_through(w)) break;
+      continue;
     }
     words[len++] = w;
   }
@@ -712,12 +862,13 @@ Block *translate(uint32_t pc) {
   const void *body;
   {
     Emitter e(BLOCK_CODE_MAX, at);
-    e.block(words, pc, len, ends_in_jump);
+    e.block(words, pc, len);
     e.ready();
     size = e.getSize();
     body = e.body.getAddress();
   }
   mprotect(reinterpret_cast<void *>(page), span, PROT_READ | PROT_EXEC);
+  perf_map_block(at, size, pc);
   cache_used += (size + 15) & ~size_t{15};
   translated++;
   Block *b = &blocks[nblocks++];
@@ -730,7 +881,10 @@ Block *translate(uint32_t pc) {
   if (first + 1 > touched_hi) touched_hi = first + 1;
   for (uint32_t k = first; k < first + len; k++) {
     code_words[k / 64] |= uint64_t{1} << (k % 64);
-    code_pages[k >> 10] = 1;
+    if (!code_pages[k >> 10]) {
+      code_pages[k >> 10] = 1;
+      if (page_slow_built) mark_ram_page(k >> 10, PAGE_STORE);
+    }
   }
   code_translated = true;
   return b;
@@ -773,6 +927,7 @@ void recompile(int32_t n) {
       interpreter.run(left);
       return;
     }
+    if (page_keys_changed()) page_slow_build();
     dropped = false;
     b->code(end);
     if (thrown) [[unlikely]] {

@@ -260,6 +260,10 @@ def guest_corpus(build):
     for name in ("alu", "branch", "gte", "undefined"):
         if name in exes:
             seeds["bare_" + name] = guest_seed(exes[name], 0)  # no firmware: RAM and ROM zero
+    # both backends compared, in chunks of the lengths of a seed in the top half
+    for k, name in enumerate(("alu", "branch", "memory", "gte", "cube", "hello", "undefined")):
+        if name in exes:
+            seeds["compared_" + name] = guest_seed(exes[name], 0x2800 | (k + 1) * 0x9E370000 & 0xFFFF0000)
     return seeds
 
 

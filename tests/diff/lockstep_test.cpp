@@ -278,6 +278,33 @@ const Program programs[] = {
        gpr[T0] = 0x10000;
        put_code(0x80, {mfc0(K0, 14), addiu(K0, K0, 4), jr(K0), NOP});
      }},
+    {"loop_on_itself_with_interpreted_instructions",  // more registers than the host keeps; lwl/lwr/mfc0 write
+                                                     // kept ones between inline uses, the sw and the lw read them
+     loop(40, {lui(S0, hi16(DATA)), addu(A0, A0, A1), addu(A1, A1, A2), addu(A2, A2, A3), addu(A3, A3, T0),
+               lwl(A0, 0x45, S0), addu(T0, T0, A0), addu(T1, T1, T0), lwr(A1, 0x42, S0), addu(T2, T2, A1),
+               subu(T3, T3, T2), xor_(T4, T4, T3), sltu(T5, T4, T3), addu(T6, T6, T5), sw(T6, 0x44, S0),
+               mfc0(A2, 12), addu(T7, T7, A2), lw(A3, 0x44, S0), addu(S1, S1, A3), addu(S2, S2, S1), addiu(S3, S2, 7),
+               sll(S4, S3, 3), or_(S5, S4, S2), addu(V0, V0, S5)}),
+     1500,
+     [] {
+       for (uint32_t r = 1; r < 26; r++) gpr[r] = 0x01010101u * r + 0x9e3779b9u;
+       gpr[T9] = 0;
+       cp0[12] = 0x401;
+       wm_32(0x12345678, DATA + 0x40);
+       wm_32(0x9abcdef0, DATA + 0x44);
+     }},
+    {"branches_inside_a_block",  // taken and not in turn, with stores, loads, interpreted instructions,
+                                 // a pseudo-interrupt and a link in their delay slots
+     {lui(S0, hi16(DATA)), lui(S1, 0x1f80), addiu(T0, T0, 1), andi(T1, T0, 1), beq(T1, ZERO, 2), addiu(A0, A0, 1),
+      addiu(A1, A1, 1), andi(T2, T0, 2), bne(T2, ZERO, 3), sw(T0, 0x40, S0), lwl(A2, 0x45, S0), addiu(A3, A3, 1),
+      andi(T3, T0, 4), blez(T3, 2), lw(T4, 0x40, S0), addu(V0, V0, T4), andi(T5, T0, 8), bgtz(T5, 2), mtc0(T5, 12),
+      addu(V1, V1, T5), andi(T6, T0, 3), bltzal(T6, 2), sb(T6, 0x1801, S1), addiu(T7, T7, 1), bgez(T6, 2), NOP,
+      addiu(T8, T8, 1), j(BASE), addiu(S2, S2, 1)},
+     1200,
+     [] {
+       put_code(0x80, {mfc0(K0, 14), addiu(K0, K0, 4), jr(K0), NOP});
+       wm_32(0x12345678, DATA + 0x44);
+     }},
     {"long_block_across_slices",  // 60 instructions between branches: slices end inside it
      [] {
        std::vector<uint32_t> body;
