@@ -44,7 +44,8 @@ void initglstuff() {
 #endif
   osmc = OSMesaCreateContext(GL_RGBA, nullptr);
   if (!osmc || !OSMesaMakeCurrent(osmc, glbuf, GL_UNSIGNED_BYTE, VRAM_W, VRAM_H)) {
-    fprintf(stderr, "# Tixa # Could not make the OpenGL context over VRAM (OSMesa; out of memory?)\n");
+    fprintf(stderr,
+            "# Tixa # Could not make the OpenGL context over VRAM (OSMesa; out of memory?): the run ends\n");
     quit(QUIT_HOST);
   }
   OSMesaPixelStore(OSMESA_Y_UP, 1);  // buffer row 0 is GL row 0
