@@ -162,7 +162,7 @@ int main(int argc, char **argv) {
       benchmark::RegisterBenchmark("demo/cube/xvfb_60fps", BM_paced, exe)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)
-          ->Iterations(1);
+          ->Iterations(3);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   stop_xvfb();
