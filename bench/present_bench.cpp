@@ -52,6 +52,7 @@
 #include "peripherals/controller.h"
 #include "rate_reporter.h"
 #include "tests/support/gl_fill.h"
+#include "tests/support/virtual_controller.h"
 #include "xvfb.h"
 
 namespace {
@@ -147,17 +148,7 @@ void BM_present_scaled(benchmark::State &state, window_view view) {
 void BM_controller_poll(benchmark::State &state, bool one) {
   controller_open();
   int device = -1;
-  if (one) {
-    SDL_VirtualJoystickDesc d;
-    SDL_zero(d);
-    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    d.naxes = SDL_CONTROLLER_AXIS_MAX;
-    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    d.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    d.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    device = SDL_JoystickAttachVirtualEx(&d);
-  }
+  if (one) device = attach_virtual_controller("bench controller");
   for (auto _ : state) {
     controller_poll();
     benchmark::DoNotOptimize(controller_inputs());

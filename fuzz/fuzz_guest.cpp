@@ -23,7 +23,6 @@
 // fetched, the delay-slot state, nstp, saute, cp0, RAM, the register page, the
 // GTE) must be the same, else the differences go to standard error and the
 // process aborts, a finding. A run the stop timer cut short is not compared.
-#include <xxhash.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +34,7 @@
 #include "driver/quit.h"
 #include "fuzz/harness.h"
 #include "gte/gte.h"
+#include "tests/support/cpu_snapshot.h"
 
 namespace {
 
@@ -81,75 +81,9 @@ constexpr uint32_t COMPARED_MAX = 20000;  // instructions in all
 constexpr size_t CHUNKS_MAX = 64;
 
 struct Machine {
-  uint32_t gpr[32], cp0[32];
-  uint32_t hi, lo, pc0, oc, na, nb, nc, nstp, saute, cacamode;
-  int32_t pad_buf, v_count;
-  uint64_t ram, hrm, gte;
+  CpuSnapshot cpu;
   bool quit;  // the chunk ended in quit()
 };
-
-Machine machine(bool quit) {
-  Machine m;
-  memcpy(m.gpr, gpr, sizeof gpr);
-  memcpy(m.cp0, cp0, sizeof cp0);
-  m.hi = HI, m.lo = LO, m.pc0 = pc0, m.oc = oc, m.na = na, m.nb = nb, m.nc = nc, m.nstp = nstp;
-  m.saute = saute, m.cacamode = cacamode, m.pad_buf = pad_buf, m.v_count = V_Count;
-  m.ram = XXH3_64bits(RAM32, RAM_SIZE);
-  m.hrm = XXH3_64bits(HRM32, sizeof HRM32);
-  m.gte = XXH3_64bits_withSeed(gte_r1, sizeof gte_r1, XXH3_64bits(gte_r2, sizeof gte_r2));
-  m.quit = quit;
-  return m;
-}
-
-// What differs between the interpreter's a and the recompiler's b, printed
-// when print is set; false when nothing.
-bool differs(const Machine &a, const Machine &b, bool print) {
-  bool any = false;
-  auto field = [&](const char *name, int index, uint64_t x, uint64_t y) {
-    if (x == y) return;
-    any = true;
-    if (!print) return;
-    char what[32];
-    snprintf(what, sizeof what, index < 0 ? "%s" : "%s%d", name, index);
-    fprintf(stderr, "  %s: interpreter 0x%llx, recompiler 0x%llx\n", what, static_cast<unsigned long long>(x),
-            static_cast<unsigned long long>(y));
-  };
-  for (int r = 0; r < 32; r++) field("r", r, a.gpr[r], b.gpr[r]);
-  for (int r = 0; r < 32; r++) field("cp0 ", r, a.cp0[r], b.cp0[r]);
-  field("HI", -1, a.hi, b.hi);
-  field("LO", -1, a.lo, b.lo);
-  field("pc0", -1, a.pc0, b.pc0);
-  field("oc", -1, a.oc, b.oc);
-  field("na", -1, a.na, b.na);
-  field("nb", -1, a.nb, b.nb);
-  field("nc", -1, a.nc, b.nc);
-  field("nstp", -1, a.nstp, b.nstp);
-  field("saute", -1, a.saute, b.saute);
-  field("cacamode", -1, a.cacamode, b.cacamode);
-  field("pad_buf", -1, static_cast<uint32_t>(a.pad_buf), static_cast<uint32_t>(b.pad_buf));
-  field("V_Count", -1, static_cast<uint32_t>(a.v_count), static_cast<uint32_t>(b.v_count));
-  field("RAM hash", -1, a.ram, b.ram);
-  field("register page hash", -1, a.hrm, b.hrm);
-  field("GTE hash", -1, a.gte, b.gte);
-  field("ended in quit()", -1, a.quit, b.quit);
-  return any;
-}
-
-// The chunk lengths of a seed: small ones, to end inside blocks and delay slots, and large ones.
-std::vector<int32_t> chunks(uint32_t seed) {
-  static const int32_t sizes[] = {1, 2, 3, 4, 5, 7, 9, 13, 31, 64, 65, 100, 1000, 3000};
-  std::vector<int32_t> c;
-  uint64_t x = seed * 0x9e3779b97f4a7c15ull + 1;
-  for (uint32_t done = 0; done < COMPARED_MAX && c.size() < CHUNKS_MAX;) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 29;
-    int32_t n = sizes[x % (sizeof sizes / sizeof sizes[0])];
-    c.push_back(n);
-    done += static_cast<uint32_t>(n);
-  }
-  return c;
-}
 
 // The input on backend b in the chunks, the machine after each until one ends in
 // quit(); empty when the stop timer cut the run short.
@@ -161,7 +95,7 @@ std::vector<Machine> run_chunks(const cpu_backend &b, const uint8_t *data, size_
   for (int32_t n : sizes) {
     bool ended = !until_quit([n] { run_instructions(n); });
     if (stop_requested) break;
-    out.push_back(machine(ended));
+    out.push_back({cpu_snapshot(), ended});
     if (ended) break;
   }
   cpu = &interpreter;
@@ -171,7 +105,7 @@ std::vector<Machine> run_chunks(const cpu_backend &b, const uint8_t *data, size_
 }
 
 void compared(const uint8_t *data, size_t size, uint32_t flags) {
-  std::vector<int32_t> sizes = chunks(flags >> 16);
+  std::vector<int32_t> sizes = chunk_lengths(flags >> 16, COMPARED_MAX, CHUNKS_MAX);
   std::vector<Machine> want = run_chunks(interpreter, data, size, sizes);
   if (want.empty()) return;
   std::vector<Machine> got = run_chunks(recompiler, data, size, sizes);
@@ -188,12 +122,12 @@ void compared(const uint8_t *data, size_t size, uint32_t flags) {
       fprintf(stderr, "fuzz: the recompiler ended before chunk %zu, the interpreter did not\n", k);
       abort();
     }
-    if (differs(want[k], got[k], false)) {
-      fprintf(
-          stderr,
-          "fuzz: the recompiler differs from the interpreter after chunk %zu (%d instructions, %u in all):\n",
-          k, sizes[k], ran);
-      differs(want[k], got[k], true);
+    const std::string d = cpu_differences(want[k].cpu, got[k].cpu, "recompiler");
+    if (!d.empty() || want[k].quit != got[k].quit) {
+      fprintf(stderr,
+              "fuzz: the recompiler differs from the interpreter after chunk %zu (%d instructions, %u in "
+              "all):\n%s",
+              k, sizes[k], ran, d.empty() ? "  ended in quit() on one backend only\n" : d.c_str());
       abort();
     }
   }

@@ -19,101 +19,27 @@
 #include "gte/gte.h"
 #include "peripherals/pad.h"
 #include "tests/diff/generator.h"
+#include "tests/support/cpu_snapshot.h"
 #include "tests/support/mips_encode.h"
 
 namespace {
 
 using namespace mips;
 
-// FNV-1a over 64-bit words (n a multiple of 8): fast enough for RAM after every chunk.
-uint64_t fnv(uint64_t h, const void *data, size_t n) {
-  const auto *p = static_cast<const uint8_t *>(data);
-  for (size_t i = 0; i < n; i += 8) {
-    uint64_t w;
-    memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0x100000001b3ull;
-  }
-  return h;
-}
-
 // RAM below this is where the programs here run and write; all of RAM is
 // compared after the last chunk.
 constexpr size_t RAM_USED = 0x40000;
 
-struct Snapshot {
-  uint32_t gpr[32], cp0[32];
-  uint32_t hi, lo, pc0, oc, na, nb, nc, nstp, saute, cacamode;
-  int32_t pad_buf;
-  uint64_t ram, hrm, gte;
-};
-
-Snapshot snapshot(bool all_ram) {
-  Snapshot s;
-  memcpy(s.gpr, gpr, sizeof gpr);
-  memcpy(s.cp0, cp0, sizeof cp0);
-  s.hi = HI, s.lo = LO, s.pc0 = pc0, s.oc = oc, s.na = na, s.nb = nb, s.nc = nc, s.nstp = nstp;
-  s.saute = saute, s.cacamode = cacamode, s.pad_buf = pad_buf;
-  s.ram = fnv(0xcbf29ce484222325ull, RAM32, all_ram ? RAM_SIZE : RAM_USED);
-  s.hrm = fnv(0xcbf29ce484222325ull, HRM32, sizeof HRM32);
-  s.gte = fnv(fnv(0xcbf29ce484222325ull, gte_r1, sizeof gte_r1), gte_r2, sizeof gte_r2);
-  return s;
-}
-
-// What differs between the interpreter's a and the backend's b; empty when nothing.
-std::string differences(const Snapshot &a, const Snapshot &b) {
-  std::string d;
-  char line[96];
-  auto field = [&](const char *name, uint64_t x, uint64_t y) {
-    if (x == y) return;
-    snprintf(line, sizeof line, "  %s: interpreter 0x%llx, backend 0x%llx\n", name,
-             static_cast<unsigned long long>(x), static_cast<unsigned long long>(y));
-    d += line;
-  };
-  for (int r = 0; r < 32; r++) field(("r" + std::to_string(r)).c_str(), a.gpr[r], b.gpr[r]);
-  for (int r = 0; r < 32; r++) field(("cp0 " + std::to_string(r)).c_str(), a.cp0[r], b.cp0[r]);
-  field("HI", a.hi, b.hi);
-  field("LO", a.lo, b.lo);
-  field("pc0", a.pc0, b.pc0);
-  field("oc", a.oc, b.oc);
-  field("na", a.na, b.na);
-  field("nb", a.nb, b.nb);
-  field("nc", a.nc, b.nc);
-  field("nstp", a.nstp, b.nstp);
-  field("saute", a.saute, b.saute);
-  field("cacamode", a.cacamode, b.cacamode);
-  field("pad_buf", static_cast<uint32_t>(a.pad_buf), static_cast<uint32_t>(b.pad_buf));
-  field("RAM hash", a.ram, b.ram);
-  field("register page hash", a.hrm, b.hrm);
-  field("GTE hash", a.gte, b.gte);
-  return d;
-}
-
-// Chunk sizes for one run: small and large, so that slices end everywhere.
-std::vector<int32_t> chunks(uint64_t seed, uint32_t total) {
-  static const int32_t sizes[] = {1, 2, 3, 4, 5, 7, 9, 13, 31, 64, 65, 100, 1000};
-  std::vector<int32_t> c;
-  uint64_t x = seed * 0x9e3779b97f4a7c15ull + 1;
-  for (uint32_t done = 0; done < total;) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 29;
-    int32_t n = sizes[x % (sizeof sizes / sizeof sizes[0])];
-    c.push_back(n);
-    done += static_cast<uint32_t>(n);
-  }
-  return c;
-}
-
 // Runs the program that setup puts into a reset machine on the backend, in
 // the chunks, with a snapshot after each.
-std::vector<Snapshot> run(const cpu_backend &backend, const std::function<void()> &setup,
-                          const std::vector<int32_t> &sizes) {
+std::vector<CpuSnapshot> run(const cpu_backend &backend, const std::function<void()> &setup,
+                             const std::vector<int32_t> &sizes) {
   machine_reset();
   setup();
-  std::vector<Snapshot> out;
+  std::vector<CpuSnapshot> out;
   for (size_t k = 0; k < sizes.size(); k++) {
     backend.run(sizes[k]);
-    out.push_back(snapshot(k + 1 == sizes.size()));
+    out.push_back(cpu_snapshot(k + 1 == sizes.size() ? RAM_SIZE : RAM_USED));
   }
   return out;
 }
@@ -121,15 +47,15 @@ std::vector<Snapshot> run(const cpu_backend &backend, const std::function<void()
 // Every backend but the interpreter against it; returns the report of the
 // first chunk after which they differ, empty when none does.
 std::string lockstep(const std::function<void()> &setup, uint64_t seed, uint32_t total) {
-  std::vector<int32_t> sizes = chunks(seed, total);
-  std::vector<Snapshot> want = run(interpreter, setup, sizes);
+  std::vector<int32_t> sizes = chunk_lengths(seed, total);
+  std::vector<CpuSnapshot> want = run(interpreter, setup, sizes);
   for (const cpu_backend *const *b = cpu_backends; *b; b++) {
     if (*b == &interpreter) continue;
-    std::vector<Snapshot> got = run(**b, setup, sizes);
+    std::vector<CpuSnapshot> got = run(**b, setup, sizes);
     uint32_t ran = 0;
     for (size_t k = 0; k < sizes.size(); k++) {
       ran += static_cast<uint32_t>(sizes[k]);
-      std::string d = differences(want[k], got[k]);
+      std::string d = cpu_differences(want[k], got[k], (*b)->name);
       if (!d.empty())
         return std::string((*b)->name) + " differs from the interpreter after chunk " + std::to_string(k) +
                " (" + std::to_string(sizes[k]) + " instructions, " + std::to_string(ran) + " in all):\n" + d;
@@ -368,21 +294,21 @@ TEST(Lockstep, TracesAndTheDebuggerRunOnTheInterpreter) {
     void (*hook)(fault);
   };
   for (const Case &c : {Case{"a trace bit", DBG_GTE, nullptr}, Case{"a debugger", 0, no_fault}}) {
-    std::vector<int32_t> sizes = chunks(1, p.total);
+    std::vector<int32_t> sizes = chunk_lengths(1, p.total);
     auto with = [&c, &setup] {
       setup();
       debug_flag = c.trace;
       fault_hook = c.hook;
     };
-    std::vector<Snapshot> want = run(interpreter, with, sizes);
-    std::vector<Snapshot> got = run(recompiler, with, sizes);
+    std::vector<CpuSnapshot> want = run(interpreter, with, sizes);
+    std::vector<CpuSnapshot> got = run(recompiler, with, sizes);
     uint32_t blocks = recompiler_blocks();
     debug_flag = 0;
     fault_hook = nullptr;
     EXPECT_EQ(blocks, 0u) << "with " << c.what;
-    EXPECT_EQ(differences(want.back(), got.back()), "") << "with " << c.what;
+    EXPECT_EQ(cpu_differences(want.back(), got.back(), "recompiler"), "") << "with " << c.what;
   }
-  run(recompiler, setup, chunks(1, p.total));
+  run(recompiler, setup, chunk_lengths(1, p.total));
   EXPECT_GT(recompiler_blocks(), 0u) << "without either";
 }
 

@@ -112,9 +112,10 @@ class Demos : public ::testing::TestWithParam<Demo> {
   static void SetUpTestSuite() { initglstuff(); }
 };
 
-// Saved at one frame, run on to a later one; then, from another state of the
-// machine (the same program further on: other VRAM, GL with drawing of its
-// own to read back), loaded and run to the same frame: the same machine.
+// Saved at one frame, run on to a later one; then loaded into another state
+// of the machine and run to the same frame: the same machine. The other
+// states: the same program further on (other VRAM, GL with drawing of its
+// own to read back), and a fresh machine (the firmware not even booted).
 TEST_P(Demos, LoadedRunGoesOnAsTheWholeRun) {
   const Demo &d = GetParam();
   machine_reset();
@@ -125,30 +126,23 @@ TEST_P(Demos, LoadedRunGoesOnAsTheWholeRun) {
   const uint64_t whole = state_hash();
   const Bytes at_end = state_bytes();
 
-  demo_frames(10);
-  ASSERT_NE(state_hash(), whole);
-  std::string why;
-  ASSERT_TRUE(state_from_bytes(saved.data(), saved.size(), why)) << why;
-  demo_frames(d.end - d.saved);
-  EXPECT_EQ(state_hash(), whole) << d.name << ": frame " << d.end << " after a load at frame " << d.saved;
-  EXPECT_TRUE(state_bytes() == at_end);
-}
-
-// A fresh machine (the firmware not even booted) given the state.
-TEST_P(Demos, LoadedIntoAFreshMachine) {
-  const Demo &d = GetParam();
-  machine_reset();
-  ASSERT_TRUE(demo_start(OUR_FIRMWARE, d.exe));
-  demo_frames(d.saved);
-  const Bytes saved = state_bytes();
-  demo_frames(d.end - d.saved);
-  const uint64_t whole = state_hash();
-
-  machine_reset();
-  std::string why;
-  ASSERT_TRUE(state_from_bytes(saved.data(), saved.size(), why)) << why;
-  demo_frames(d.end - d.saved);
-  EXPECT_EQ(state_hash(), whole) << d.name;
+  const struct {
+    const char *before;
+    std::function<void()> make;
+  } befores[] = {
+      {"further on", [] { demo_frames(10); }},
+      {"a fresh machine", [] { machine_reset(); }},
+  };
+  for (const auto &b : befores) {
+    b.make();
+    ASSERT_NE(state_hash(), whole) << b.before;
+    std::string why;
+    ASSERT_TRUE(state_from_bytes(saved.data(), saved.size(), why)) << b.before << ": " << why;
+    demo_frames(d.end - d.saved);
+    EXPECT_EQ(state_hash(), whole) << d.name << ", loaded into " << b.before << ": frame " << d.end
+                                   << " after a load at frame " << d.saved;
+    EXPECT_TRUE(state_bytes() == at_end) << b.before;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(State, Demos, ::testing::ValuesIn(demos),

@@ -22,6 +22,7 @@
 #include "drawing/window.h"
 #include "gpu/gpu.h"
 #include "peripherals/controller.h"
+#include "tests/support/virtual_controller.h"
 
 namespace {
 
@@ -260,16 +261,7 @@ class Controller : public Pad {
 
   // A new virtual controller, at rest; its index in pads_.
   int attach() {
-    SDL_VirtualJoystickDesc d;
-    SDL_zero(d);
-    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    d.naxes = SDL_CONTROLLER_AXIS_MAX;
-    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    d.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    d.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    d.name = "test controller";
-    int device = SDL_JoystickAttachVirtualEx(&d);
+    int device = attach_virtual_controller("test controller");
     EXPECT_GE(device, 0) << SDL_GetError();
     SDL_Joystick *j = SDL_JoystickOpen(device);
     EXPECT_NE(nullptr, j) << SDL_GetError();
