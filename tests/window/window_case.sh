@@ -329,8 +329,10 @@ start_wm() {
   fi
   openbox --sm-disable >"$top/wm.log" 2>&1 &
   wm=$!
+  # ready once it says what it supports and has published its work area (--scale=fit reads it)
   for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN && return 0
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN &&
+      xprop -root _NET_WORKAREA 2>/dev/null | grep -q '=' && return 0
     sleep 0.05
   done
   fail "openbox did not start"
