@@ -193,8 +193,10 @@ endfunction()
 
 # console_archive(archive objects...)
 function(console_archive archive)
+  get_filename_component(dir ${archive} DIRECTORY)
   add_custom_command(
     OUTPUT ${archive}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${archive}
     COMMAND ${CONSOLE_AR} rcs ${archive} ${ARGN}
     DEPENDS ${ARGN}
