@@ -80,17 +80,18 @@ void perf_map_block(const void *code, size_t size, uint32_t pc) {
           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(code)), size, pc);
   fflush(perf_map);
 }
-uint8_t ram_top[256];  // 1 for the top bytes of RAM's windows: 0x00, 0x80, 0xa0
-
-// The fast paths' test after the window's: by 4 KiB page of RAM, PAGE_LOAD
+// The fast paths' one test: by 4 KiB page of the address space, PAGE_LOAD
 // when a load there goes through the interpreter, PAGE_STORE when a store
-// does: loads from the pages of the pad buffer's two words and, under the
-// CD-ROM flag, of the vblank counter's word, stores into pages holding
-// translated code or while the cache is isolated. Built again whenever what
-// it folds changes (page_keys): the calls out of translated code leave the
-// block when it did, so that a running block always sees it current.
+// does. Everything outside RAM's windows has both; in RAM, loads from the
+// pages of the pad buffer's two words and, under the CD-ROM flag, of the
+// vblank counter's word, stores into pages holding translated code or while
+// the cache is isolated. Built again whenever what it folds changes
+// (page_keys): the calls out of translated code leave the block when it did,
+// so that a running block always sees it current.
 constexpr uint8_t PAGE_LOAD = 1, PAGE_STORE = 2;
-uint8_t page_slow[RAM_SIZE >> 12];
+constexpr uint32_t RAM_PAGES = RAM_SIZE >> 12;
+constexpr uint32_t RAM_WINDOWS[] = {0x00, 0x80, 0xa0};  // top bytes
+uint8_t page_slow[1u << 20];
 
 struct PageKeys {
   int32_t pad_buf, v_count;
@@ -103,12 +104,16 @@ bool page_slow_built;
 PageKeys keys_now() { return {pad_buf, V_Count, cacamode, cp0[12] & 0x10000}; }
 
 // Marks RAM page p (4 KiB) in every window and mirror of RAM.
-void mark_ram_page(uint32_t p, uint8_t bits) { page_slow[p] |= bits; }
+void mark_ram_page(uint32_t p, uint8_t bits) {
+  for (uint32_t top : RAM_WINDOWS)
+    for (uint32_t m = top << 12; m < (top + 1) << 12; m += RAM_PAGES) page_slow[m + p] |= bits;
+}
 
 void page_slow_build() {
   const PageKeys k = keys_now();
-  memset(page_slow, 0, sizeof page_slow);
-  for (uint32_t p = 0; p < (RAM_SIZE >> 12); p++)
+  if (!page_slow_built) memset(page_slow, PAGE_LOAD | PAGE_STORE, sizeof page_slow);
+  for (uint32_t top : RAM_WINDOWS) memset(page_slow + (top << 12), 0, 1u << 12);
+  for (uint32_t p = 0; p < RAM_PAGES; p++)
     if (code_pages[p] || k.isolated) mark_ram_page(p, PAGE_STORE);
   const uint32_t pad = static_cast<uint32_t>(k.pad_buf) & ~3u;  // its aligned word and the next
   for (uint32_t b = pad; b < pad + 8; b += 4)
@@ -214,21 +219,25 @@ struct Emitter : Xbyak::CodeGenerator {
     Xbyak::Label at, back;
     uint32_t w, pc, i;
     bool slot, conditional;
+    uint32_t branch, branch_pc;  // a delay slot emitted before its branch's test: the branch, else 0
   };
   Stub stubs[BLOCK_MAX];
   uint32_t nstubs = 0;
-  Xbyak::Label exit, body, again;  // again: the body after its registers are loaded
-  uint32_t start = 0;              // the block's pc
-  uint32_t len = 0;                // the block's instructions
-  const uint32_t *code = nullptr;  // and their words
-  bool slot_conditional = false;   // the delay slot being emitted follows a conditional branch
+  Xbyak::Label exit, body, again;                // again: the body after its registers are loaded
+  uint32_t start = 0;                            // the block's pc
+  uint32_t len = 0;                              // the block's instructions
+  const uint32_t *code = nullptr;                // and their words
+  bool slot_conditional = false;                 // the delay slot being emitted follows a conditional branch
+  uint32_t slot_branch = 0, slot_branch_pc = 0;  // and that branch, when its test comes after the slot
 
   // The guest registers the block uses most live in host registers while it
   // runs: loaded at its body's start, stored before every call out of it
   // (those the block writes) and loaded again after one, and stored at its
-  // end, so that gpr is whole wherever anything else can read it.
-  static constexpr int HOST_REGS = 7;
-  const Xbyak::Reg32 host[HOST_REGS] = {r8d, r9d, r10d, r11d, r14d, r15d, ebp};
+  // end, so that gpr is whole wherever anything else can read it. eax, ecx
+  // and edx are the scratch registers; rbx holds gpr, r12d the count at the
+  // block's entry, r13d the end of the budget.
+  static constexpr int HOST_REGS = 9;
+  const Xbyak::Reg32 host[HOST_REGS] = {r8d, r9d, r10d, r11d, r14d, r15d, ebp, esi, edi};
   int8_t host_of[32];
   uint32_t mapped = 0, written = 0;  // guest registers in host registers; those the block writes
 
@@ -238,28 +247,61 @@ struct Emitter : Xbyak::CodeGenerator {
   Xbyak::Address g8(const void *p) { return byte[rbx + off(p)]; }
   Xbyak::Address reg(uint32_t r) { return dword[rbx + 4 * static_cast<int32_t>(r)]; }
 
+  bool in_host(uint32_t r) const { return r && (mapped >> r & 1); }
+  const Xbyak::Reg32 &hreg(uint32_t r) const { return host[host_of[r]]; }
+  // f(where guest register r is: its host register or its word in gpr); r is not r0.
+  template <class F>
+  void with(uint32_t r, F f) {
+    if (in_host(r))
+      f(hreg(r));
+    else
+      f(reg(r));
+  }
+
   void get(const Xbyak::Reg32 &d, uint32_t r) {
     if (r == 0)
       xor_(d, d);
-    else if (mapped >> r & 1)
-      mov(d, host[host_of[r]]);
-    else
+    else if (in_host(r)) {
+      if (hreg(r) != d) mov(d, hreg(r));
+    } else
       mov(d, reg(r));
   }
   void put(uint32_t r, const Xbyak::Reg32 &s) {
     if (!r) return;
-    if (mapped >> r & 1)
-      mov(host[host_of[r]], s);
-    else
+    if (in_host(r)) {
+      if (hreg(r) != s) mov(hreg(r), s);
+    } else
       mov(reg(r), s);
   }
   void put_imm(uint32_t r, uint32_t v) {
     if (!r) return;
-    if (mapped >> r & 1)
-      mov(host[host_of[r]], v);
-    else
+    if (in_host(r)) {
+      if (v)
+        mov(hreg(r), v);
+      else
+        xor_(hreg(r), hreg(r));
+    } else
       mov(reg(r), v);
   }
+  void move(uint32_t d, uint32_t s) {
+    if (!d || d == s) return;
+    if (in_host(d))
+      get(hreg(d), s);
+    else if (s == 0)
+      mov(reg(d), 0);
+    else if (in_host(s))
+      mov(reg(d), hreg(s));
+    else {
+      mov(eax, reg(s));
+      mov(reg(d), eax);
+    }
+  }
+  // The register d's result is built in: its host register, else eax (then stored by done()).
+  Xbyak::Reg32 target(uint32_t d) { return in_host(d) ? hreg(d) : eax; }
+  void done(uint32_t d, const Xbyak::Reg32 &t) {
+    if (!in_host(d)) mov(reg(d), t);
+  }
+
   // Picks the registers to keep in host registers: the most used, at least twice.
   void allocate(const uint32_t *words, uint32_t n) {
     uint32_t uses[32] = {}, writes = 0;
@@ -327,129 +369,261 @@ struct Emitter : Xbyak::CodeGenerator {
     s.i = i;
     s.slot = slot;
     s.conditional = slot_conditional;
+    s.branch = slot ? slot_branch : 0;
+    s.branch_pc = slot_branch_pc;
     return s.at;
   }
 
   // eax = the effective address rs + simm; the fast path leaves for the stub
-  // unless it is in RAM, in a page without the bit in page_slow; then eax =
-  // its RAM offset, aligned to size.
+  // unless its page has not the bit in page_slow (it is then in RAM); then
+  // eax = its RAM offset, aligned to size.
   void ram_address(uint32_t w, uint32_t size, uint8_t bit, Xbyak::Label &to_stub) {
-    get(eax, rs_of(w));
-    if (simm_of(w)) add(eax, static_cast<int32_t>(simm_of(w)));
-    mov(ecx, eax);
-    shr(ecx, 24);
-    cmp(byte[rbx + rcx + off(ram_top)], 0);
-    je(to_stub);
-    and_(eax, (RAM_SIZE - 1) & ~(size - 1));
+    uint32_t rs = rs_of(w);
+    auto simm = static_cast<int32_t>(simm_of(w));
+    if (rs == 0)
+      mov(eax, simm);
+    else if (in_host(rs) && simm)
+      lea(eax, ptr[hreg(rs).cvt64() + simm]);
+    else {
+      get(eax, rs);
+      if (simm) add(eax, simm);
+    }
     mov(ecx, eax);
     shr(ecx, 12);
     test(byte[rbx + rcx + off(page_slow)], bit);
     jnz(to_stub);
+    and_(eax, (RAM_SIZE - 1) & ~(size - 1));
   }
 
   // LB LH LW LBU LHU: plain RAM inline; the pages of the pad buffer's words
   // (and, under the CD-ROM flag, the vblank counter's) through the interpreter.
   void load(uint32_t w, uint32_t pc, uint32_t i, bool slot) {
-    uint32_t op = op_of(w), size = op == 0x23 ? 4 : (op & 1) ? 2 : 1;
+    uint32_t op = op_of(w), size = op == 0x23 ? 4 : (op & 1) ? 2 : 1, rt = rt_of(w);
     Xbyak::Label &to_stub = slow(w, pc, i, slot);
     ram_address(w, size, PAGE_LOAD, to_stub);
-    switch (op) {
-      case 0x20: movsx(eax, byte[rbx + rax + off(RAM)]); break;
-      case 0x21: movsx(eax, word[rbx + rax + off(RAM)]); break;
-      case 0x23: mov(eax, dword[rbx + rax + off(RAM)]); break;
-      case 0x24: movzx(eax, byte[rbx + rax + off(RAM)]); break;
-      case 0x25: movzx(eax, word[rbx + rax + off(RAM)]); break;
+    if (rt) {
+      Xbyak::Reg32 t = target(rt);
+      switch (op) {
+        case 0x20: movsx(t, byte[rbx + rax + off(RAM)]); break;
+        case 0x21: movsx(t, word[rbx + rax + off(RAM)]); break;
+        case 0x23: mov(t, dword[rbx + rax + off(RAM)]); break;
+        case 0x24: movzx(t, byte[rbx + rax + off(RAM)]); break;
+        case 0x25: movzx(t, word[rbx + rax + off(RAM)]); break;
+      }
+      done(rt, t);
     }
-    put(rt_of(w), eax);
     L(stubs[nstubs - 1].back);
   }
 
   // SB SH SW: plain RAM inline when the cache is not isolated and the page
   // holds no translated code.
   void store(uint32_t w, uint32_t pc, uint32_t i, bool slot) {
-    uint32_t op = op_of(w), size = op == 0x2b ? 4 : op == 0x29 ? 2 : 1;
+    uint32_t op = op_of(w), size = op == 0x2b ? 4 : op == 0x29 ? 2 : 1, rt = rt_of(w);
     Xbyak::Label &to_stub = slow(w, pc, i, slot);
     ram_address(w, size, PAGE_STORE, to_stub);
-    get(edx, rt_of(w));
+    Xbyak::Reg32 v = edx;
+    if (in_host(rt))
+      v = hreg(rt);
+    else
+      get(edx, rt);
     switch (size) {
-      case 4: mov(dword[rbx + rax + off(RAM)], edx); break;
-      case 2: mov(word[rbx + rax + off(RAM)], dx); break;
-      default: mov(byte[rbx + rax + off(RAM)], dl); break;
+      case 4: mov(dword[rbx + rax + off(RAM)], v); break;
+      case 2: mov(word[rbx + rax + off(RAM)], v.cvt16()); break;
+      default: mov(byte[rbx + rax + off(RAM)], v.cvt8()); break;
     }
     L(stubs[nstubs - 1].back);
+  }
+
+  // rd = rs op rt for ADD(U) SUB(U) AND OR XOR NOR (no trap on overflow).
+  void alu3(uint32_t fn, uint32_t rd, uint32_t rs, uint32_t rt) {
+    if (!rd) return;
+    const bool sub_ = fn == 0x22 || fn == 0x23, nor_ = fn == 0x27, and_op = fn == 0x24;
+    if (!nor_) {  // an operand r0
+      if (rt == 0) {
+        if (and_op)
+          put_imm(rd, 0);
+        else
+          move(rd, rs);
+        return;
+      }
+      if (rs == 0 && !sub_) {
+        if (and_op)
+          put_imm(rd, 0);
+        else
+          move(rd, rt);
+        return;
+      }
+    }
+    auto apply = [&](const Xbyak::Reg32 &d, uint32_t r) {  // d op= r, r0 being 0
+      if (r == 0) return;                                  // only for SUB and NOR, where it changes nothing
+      with(r, [&](const Xbyak::Operand &o) {
+        if (fn <= 0x21)
+          add(d, o);
+        else if (sub_)
+          sub(d, o);
+        else if (and_op)
+          and_(d, o);
+        else if (fn == 0x26)
+          xor_(d, o);
+        else
+          or_(d, o);  // OR, NOR
+      });
+    };
+    Xbyak::Reg32 d = target(rd);
+    if (in_host(rd) && rd == rt && rd != rs) {  // d holds rt
+      if (sub_) {
+        neg(d);  // rs - rt = -rt + rs
+        if (rs) with(rs, [&](const Xbyak::Operand &o) { add(d, o); });
+      } else {
+        apply(d, rs);
+      }
+    } else {
+      if (!(in_host(rd) && rd == rs)) get(d, rs);
+      apply(d, rt);
+    }
+    if (nor_) not_(d);
+    done(rd, d);
+  }
+
+  // rt = rs op imm for ADDI(U) ANDI ORI XORI.
+  void alui(uint32_t op, uint32_t rt, uint32_t rs, uint32_t imm) {
+    if (!rt) return;
+    auto apply = [&](const Xbyak::Operand &d) {
+      if (op <= 0x09) {
+        if (imm) add(d, static_cast<int32_t>(imm));
+      } else if (op == 0x0c) {
+        and_(d, static_cast<int32_t>(imm));
+      } else if (op == 0x0d) {
+        if (imm) or_(d, static_cast<int32_t>(imm));
+      } else if (imm) {
+        xor_(d, static_cast<int32_t>(imm));
+      }
+    };
+    if (rs == 0) {
+      put_imm(rt, op == 0x0c ? 0 : imm);
+      return;
+    }
+    if (rs == rt) {
+      with(rt, apply);
+      return;
+    }
+    if (in_host(rt) && in_host(rs) && op <= 0x09 && imm) {
+      lea(hreg(rt), ptr[hreg(rs).cvt64() + static_cast<int32_t>(imm)]);
+      return;
+    }
+    Xbyak::Reg32 d = target(rt);
+    get(d, rs);
+    apply(d);
+    done(rt, d);
+  }
+
+  // rd = rt shifted by sa (SLL SRL SRA) or by rs (SLLV SRLV SRAV: x86 takes the count mod 32 too).
+  void shift(uint32_t fn, uint32_t rd, uint32_t rt, uint32_t rs, uint32_t sa) {
+    if (!rd) return;
+    if (rt == 0) {
+      put_imm(rd, 0);
+      return;
+    }
+    const bool variable = fn & 4;
+    if (variable) get(ecx, rs);
+    Xbyak::Reg32 d = target(rd);
+    get(d, rt);
+    if (variable) {
+      switch (fn & 3) {
+        case 0: shl(d, cl); break;
+        case 2: shr(d, cl); break;
+        default: sar(d, cl); break;
+      }
+    } else if (sa) {
+      switch (fn & 3) {
+        case 0: shl(d, sa); break;
+        case 2: shr(d, sa); break;
+        default: sar(d, sa); break;
+      }
+    }
+    done(rd, d);
+  }
+
+  // Flags for a against b (b may be r0); signed and unsigned conditions alike.
+  void compare(uint32_t a, uint32_t b) {
+    if (a == 0) {
+      xor_(eax, eax);
+      if (b == 0)
+        test(eax, eax);
+      else
+        with(b, [&](const Xbyak::Operand &o) { cmp(eax, o); });
+    } else if (b == 0) {
+      with(a, [&](const Xbyak::Operand &o) { cmp(o, 0); });
+    } else if (in_host(a)) {
+      with(b, [&](const Xbyak::Operand &o) { cmp(hreg(a), o); });
+    } else if (in_host(b)) {
+      cmp(reg(a), hreg(b));
+    } else {
+      mov(eax, reg(a));
+      cmp(eax, reg(b));
+    }
+  }
+  void compare_imm(uint32_t a, int32_t v) {
+    if (a == 0) {
+      xor_(eax, eax);
+      cmp(eax, v);
+    } else {
+      with(a, [&](const Xbyak::Operand &o) { cmp(o, v); });
+    }
+  }
+  // rd = 1 when the flags say less (signed or unsigned), else 0.
+  void set_less(uint32_t rd, bool is_signed) {
+    Xbyak::Reg32 d = target(rd);
+    if (is_signed)
+      setl(al);
+    else
+      setb(al);
+    movzx(d, al);
+    done(rd, d);
   }
 
   // One instruction that is not a jump; false when it must be interpreted.
   bool inline_op(uint32_t w, uint32_t pc, uint32_t i, bool slot) {
     uint32_t rs = rs_of(w), rt = rt_of(w), rd = rd_of(w), sa = sa_of(w);
-    auto uimm = static_cast<int32_t>(w & 0xffff);
-    auto simm = static_cast<int32_t>(simm_of(w));
     switch (op_of(w)) {
       case 0x00:
         switch (w & 0x3f) {
           case 0x00:
-            if (rd) {
-              get(eax, rt);
-              shl(eax, sa);
-              put(rd, eax);
-            }
-            return true;  // SLL, NOP
           case 0x02:
-            if (rd) {
-              get(eax, rt);
-              shr(eax, sa);
-              put(rd, eax);
-            }
-            return true;  // SRL
           case 0x03:
-            if (rd) {
-              get(eax, rt);
-              sar(eax, sa);
-              put(rd, eax);
-            }
-            return true;  // SRA
           case 0x04:
           case 0x06:
-          case 0x07:  // SLLV SRLV SRAV: x86 takes the count mod 32 too
-            if (!rd) return true;
-            get(eax, rt);
-            get(ecx, rs);
-            if ((w & 0x3f) == 0x04)
-              shl(eax, cl);
-            else if ((w & 0x3f) == 0x06)
-              shr(eax, cl);
-            else
-              sar(eax, cl);
-            put(rd, eax);
-            return true;
+          case 0x07: shift(w & 0x3f, rd, rt, rs, sa); return true;  // SLL (NOP) SRL SRA SLLV SRLV SRAV
           case 0x10:
+          case 0x12:  // MFHI MFLO
             if (rd) {
-              mov(eax, g32(&HI));
-              put(rd, eax);
+              Xbyak::Reg32 d = target(rd);
+              mov(d, g32((w & 0x3f) == 0x10 ? &HI : &LO));
+              done(rd, d);
             }
-            return true;  // MFHI
+            return true;
           case 0x11:
+          case 0x13:  // MTHI MTLO
             get(eax, rs);
-            mov(g32(&HI), eax);
-            return true;  // MTHI
-          case 0x12:
-            if (rd) {
-              mov(eax, g32(&LO));
-              put(rd, eax);
-            }
-            return true;  // MFLO
-          case 0x13:
-            get(eax, rs);
-            mov(g32(&LO), eax);
-            return true;  // MTLO
+            mov(g32((w & 0x3f) == 0x11 ? &HI : &LO), eax);
+            return true;
           case 0x18:
           case 0x19:  // MULT MULTU
             get(eax, rs);
-            get(ecx, rt);
-            if ((w & 0x3f) == 0x18)
-              imul(ecx);
-            else
-              mul(ecx);
+            if (rt == 0) {
+              xor_(ecx, ecx);
+              if ((w & 0x3f) == 0x18)
+                imul(ecx);
+              else
+                mul(ecx);
+            } else {
+              with(rt, [&](const Xbyak::Operand &o) {
+                if ((w & 0x3f) == 0x18)
+                  imul(o);
+                else
+                  mul(o);
+              });
+            }
             mov(g32(&LO), eax);
             mov(g32(&HI), edx);
             return true;
@@ -485,83 +659,27 @@ struct Emitter : Xbyak::CodeGenerator {
           case 0x24:
           case 0x25:
           case 0x26:
-          case 0x27: {
-            if (!rd) return true;
-            get(eax, rs);
-            get(ecx, rt);
-            switch (w & 0x3f) {
-              case 0x20:
-              case 0x21: add(eax, ecx); break;  // ADD ADDU: no trap
-              case 0x22:
-              case 0x23: sub(eax, ecx); break;  // SUB SUBU
-              case 0x24: and_(eax, ecx); break;
-              case 0x25: or_(eax, ecx); break;
-              case 0x26: xor_(eax, ecx); break;
-              case 0x27:
-                or_(eax, ecx);
-                not_(eax);
-                break;  // NOR
-            }
-            put(rd, eax);
-            return true;
-          }
+          case 0x27: alu3(w & 0x3f, rd, rs, rt); return true;
           case 0x2a:
           case 0x2b:  // SLT SLTU
             if (!rd) return true;
-            get(ecx, rs);
-            get(edx, rt);
-            xor_(eax, eax);
-            cmp(ecx, edx);
-            if ((w & 0x3f) == 0x2a)
-              setl(al);
-            else
-              setb(al);
-            put(rd, eax);
+            compare(rs, rt);
+            set_less(rd, (w & 0x3f) == 0x2a);
             return true;
           default: return false;  // SYSCALL BREAK, the invalid ones
         }
       case 0x08:
-      case 0x09:
-        if (rt) {
-          get(eax, rs);
-          if (simm) add(eax, simm);
-          put(rt, eax);
-        }
-        return true;  // ADDI ADDIU
+      case 0x09: alui(op_of(w), rt, rs, simm_of(w)); return true;  // ADDI ADDIU
       case 0x0a:
       case 0x0b:  // SLTI SLTIU
         if (!rt) return true;
-        get(ecx, rs);
-        xor_(eax, eax);
-        cmp(ecx, simm);
-        if (op_of(w) == 0x0a)
-          setl(al);
-        else
-          setb(al);
-        put(rt, eax);
+        compare_imm(rs, static_cast<int32_t>(simm_of(w)));
+        set_less(rt, op_of(w) == 0x0a);
         return true;
       case 0x0c:
-        if (rt) {
-          get(eax, rs);
-          and_(eax, uimm);
-          put(rt, eax);
-        }
-        return true;  // ANDI
       case 0x0d:
-        if (rt) {
-          get(eax, rs);
-          if (uimm) or_(eax, uimm);
-          put(rt, eax);
-        }
-        return true;  // ORI
-      case 0x0e:
-        if (rt) {
-          get(eax, rs);
-          if (uimm) xor_(eax, uimm);
-          put(rt, eax);
-        }
-        return true;                                                           // XORI
-      case 0x0f: put_imm(rt, static_cast<uint32_t>(uimm) << 16); return true;  // LUI
+      case 0x0e: alui(op_of(w), rt, rs, w & 0xffff); return true;  // ANDI ORI XORI
+      case 0x0f: put_imm(rt, (w & 0xffff) << 16); return true;     // LUI
       case 0x20:
       case 0x21:
       case 0x23:
@@ -578,12 +696,62 @@ struct Emitter : Xbyak::CodeGenerator {
     if (!inline_op(w, pc, i, slot)) interpreted(w, pc, i, slot, conditional);
   }
 
-  // The branch or jump w at pc (instruction i): links, records its target in
-  // nb when taken; returns whether it is conditional; *target is its
-  // constant target, or 1 for a register jump.
+  // The guest registers w may write (over the mark for anything but the ALU's).
+  static uint32_t writes_of(uint32_t w) { return 1u << rt_of(w) | 1u << rd_of(w) | 1u << 31; }
+
+  // The test of the conditional branch w at pc: flags set, and the x86
+  // condition (a Jcc's) under which it is taken.
+  enum Cond { EQ, NE, LE, GT, GE, LT };
+  Cond branch_test(uint32_t w) {
+    uint32_t op = op_of(w), rs = rs_of(w), rt = rt_of(w);
+    if (op == 0x04 || op == 0x05) {
+      compare(rs, rt);
+      return op == 0x04 ? EQ : NE;
+    }
+    compare(rs, 0);
+    switch (op) {
+      case 0x06: return LE;                // BLEZ
+      case 0x07: return GT;                // BGTZ
+      default: return (rt & 1) ? GE : LT;  // BGEZ BGEZAL, BLTZ BLTZAL
+    }
+  }
+  void jump_unless(Cond c, Xbyak::Label &to) {
+    switch (c) {
+      case EQ: jne(to); break;
+      case NE: je(to); break;
+      case LE: jg(to); break;
+      case GT: jle(to); break;
+      case GE: jl(to); break;
+      case LT: jge(to); break;
+    }
+  }
+  void set_taken(Cond c) {
+    auto t = g8(&taken);
+    switch (c) {
+      case EQ: sete(t); break;
+      case NE: setne(t); break;
+      case LE: setle(t); break;
+      case GT: setg(t); break;
+      case GE: setge(t); break;
+      case LT: setl(t); break;
+    }
+  }
+  // The branch w at pc decided before its delay slot runs by the
+  // interpreter: taken recorded, and its target in nb when taken.
+  void branch_to_memory(uint32_t w, uint32_t pc) {
+    Xbyak::Label no;
+    Cond c = branch_test(w);
+    set_taken(c);
+    jump_unless(c, no);
+    mov(g32(&nb), pc + 4 + (simm_of(w) << 2));
+    L(no);
+  }
+
+  // The branch or jump w at pc: links, and for a jump records its target in
+  // nb; returns whether it is conditional; *target is its constant target,
+  // or 1 for a register jump. A conditional branch's test is left to the caller.
   bool jump(uint32_t w, uint32_t pc, uint32_t *target) {
     uint32_t op = op_of(w), rs = rs_of(w), rt = rt_of(w);
-    uint32_t branch = pc + 4 + (simm_of(w) << 2);
     if (op == 0x00) {  // JR JALR: rd written before rs is read
       bool link = (w & 0x3f) == 0x09;
       if (link) put_imm(rd_of(w), pc + 8);
@@ -602,53 +770,11 @@ struct Emitter : Xbyak::CodeGenerator {
       mov(g32(&nb), *target);
       return false;
     }
-    *target = branch;
+    *target = pc + 4 + (simm_of(w) << 2);
     if (op == 0x01 && (rt & 0x10)) put_imm(31, pc + 8);  // BLTZAL BGEZAL: link always, then read rs
-    get(eax, rs);
-    if (op == 0x04 || op == 0x05) {
-      if (rt) {
-        get(ecx, rt);
-        cmp(eax, ecx);
-      } else {
-        test(eax, eax);
-      }
-    } else {
-      test(eax, eax);
-    }
-    Xbyak::Label no;
-    switch (op) {
-      case 0x04:
-        sete(g8(&taken));
-        jne(no);
-        break;  // BEQ
-      case 0x05:
-        setne(g8(&taken));
-        je(no);
-        break;  // BNE
-      case 0x06:
-        setle(g8(&taken));
-        jg(no);
-        break;  // BLEZ
-      case 0x07:
-        setg(g8(&taken));
-        jle(no);
-        break;  // BGTZ
-      default:
-        if (rt & 1) {
-          setge(g8(&taken));
-          jl(no);
-        }  // BGEZ BGEZAL
-        else {
-          setl(g8(&taken));
-          jge(no);
-        }  // BLTZ BLTZAL
-    }
-    mov(g32(&nb), branch);
-    L(no);
     return true;
   }
 
-  // The taken jump's end, after its delay slot: next is the slot's successor.
   // The end of the block, on to target (1: the one in edx): straight into
   // target's block when it is translated and the budget (end, in r13d) has
   // room for it, else back to recompile() with pc0, nstp and oc written.
@@ -658,10 +784,10 @@ struct Emitter : Xbyak::CodeGenerator {
         start) {  // round again: the block stands (a store into it would have left it), its registers loaded
       Xbyak::Label stored;
       lea(eax, ptr[r12 + static_cast<int32_t>(n)]);
-      mov(esi, r13d);
-      sub(esi, eax);
-      cmp(esi, static_cast<int32_t>(len));
-      jl(stored);
+      lea(ecx, ptr[rax + static_cast<int32_t>(len)]);
+      sub(ecx, r13d);
+      test(ecx, ecx);
+      jg(stored);  // room for less than another round
       mov(r12d, eax);
       jmp(again);
       L(stored);
@@ -671,7 +797,7 @@ struct Emitter : Xbyak::CodeGenerator {
       jmp(exit);
       return;
     }
-    store_written();
+    store_written();  // the host registers are free from here on
     if (target == 1 || (in_ram(target) && !(target & 3))) {
       if (target != 1) {
         mov(rcx, qword[rbx + off(&block_at[(target & (RAM_SIZE - 1)) >> 2])]);
@@ -736,6 +862,40 @@ struct Emitter : Xbyak::CodeGenerator {
     jmp(exit);
   }
 
+  // The conditional branch w at b and its delay slot s, the block's
+  // instructions i and i + 1. When the slot writes nothing the branch reads,
+  // the slot runs first and the test after it decides in host code;
+  // otherwise the branch is decided first (taken, nb) and tested after the
+  // slot. The slot's stub, and a slot the interpreter runs, decide it first
+  // in either case.
+  void conditional(uint32_t w, uint32_t s, uint32_t b, uint32_t i, uint32_t target) {
+    Xbyak::Label not_taken;
+    slot_conditional = true;
+    uint32_t reads = 1u << rs_of(w);
+    if (op_of(w) == 0x04 || op_of(w) == 0x05)
+      reads |= 1u << rt_of(w);  // BEQ BNE; the others' rt is no register
+    if (!(writes_of(s) & reads & ~1u)) {
+      slot_branch = w;
+      slot_branch_pc = b;
+      bool inlined = inline_op(s, b + 4, i + 1, true);
+      slot_branch = 0;
+      if (!inlined) {
+        branch_to_memory(w, b);
+        interpreted(s, b + 4, i + 1, true, true);
+      }
+      jump_unless(branch_test(w), not_taken);
+      mov(g32(&nb), target);
+    } else {
+      branch_to_memory(w, b);
+      instruction(s, b + 4, i + 1, true, true);
+      cmp(g8(&taken), 0);
+      je(not_taken);
+    }
+    slot_conditional = false;
+    take(target, b + 8, i + 2);
+    L(not_taken);
+  }
+
   void block(const uint32_t *words, uint32_t pc, uint32_t n) {
     len = n;
     push(rbx);
@@ -765,19 +925,16 @@ struct Emitter : Xbyak::CodeGenerator {
         continue;
       }
       uint32_t target = 0;
-      bool conditional = jump(words[i], b, &target);
-      slot_conditional = conditional;
-      instruction(words[i + 1], b + 4, i + 1, true, conditional);
-      slot_conditional = false;
-      i += 2;
-      Xbyak::Label not_taken;
-      if (conditional) {
-        cmp(g8(&taken), 0);
-        je(not_taken);
+      if (jump(words[i], b, &target)) {
+        conditional(words[i], words[i + 1], b, i, target);
+        i += 2;
+        ended = false;
+      } else {
+        instruction(words[i + 1], b + 4, i + 1, true, false);
+        i += 2;
+        take(target, b + 8, i);
+        ended = i == n;
       }
-      take(target, b + 8, i);
-      L(not_taken);
-      ended = i == n && !conditional;
     }
     if (!ended) chain(pc + 4 * n, n);
     L(exit);
@@ -792,6 +949,7 @@ struct Emitter : Xbyak::CodeGenerator {
     for (uint32_t k = 0; k < nstubs; k++) {
       Stub &s = stubs[k];
       L(s.at);
+      if (s.branch) branch_to_memory(s.branch, s.branch_pc);
       interpreted(s.w, s.pc, s.i, s.slot, s.conditional);
       jmp(s.back);
     }
@@ -817,11 +975,10 @@ void flush() {
 bool cache_ready() {
   if (cache || unusable) return !unusable;
   unusable = !reachable(RAM, RAM_SIZE) || !reachable(code_pages, sizeof code_pages) ||
-             !reachable(&taken, 1) || !reachable(page_slow, sizeof page_slow) ||
-             !reachable(ram_top, sizeof ram_top) || !reachable(&nstp, 4) || !reachable(&pad_buf, 4) ||
-             !reachable(&cacamode, 4) || !reachable(&V_Count, 4) || !reachable(&saute, 4) ||
-             !reachable(block_at, sizeof block_at) || !reachable(&oc, 4) || !reachable(&nb, 4) ||
-             !reachable(&HI, 4) || !reachable(&LO, 4) || !reachable(cp0, sizeof cp0);
+             !reachable(&taken, 1) || !reachable(page_slow, sizeof page_slow) || !reachable(&nstp, 4) ||
+             !reachable(&pad_buf, 4) || !reachable(&cacamode, 4) || !reachable(&V_Count, 4) ||
+             !reachable(&saute, 4) || !reachable(block_at, sizeof block_at) || !reachable(&oc, 4) ||
+             !reachable(&nb, 4) || !reachable(&HI, 4) || !reachable(&LO, 4) || !reachable(cp0, sizeof cp0);
   if (!unusable) {
     void *p = mmap(nullptr, CACHE_SIZE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
@@ -830,7 +987,6 @@ bool cache_ready() {
       cache = static_cast<uint8_t *>(p);
   }
   if (unusable) note("the recompiler cannot run here; the interpreter runs instead");
-  ram_top[0x00] = ram_top[0x80] = ram_top[0xa0] = 1;
   return !unusable;
 }
 
