@@ -41,6 +41,7 @@ constexpr uint32_t BLOCKS_MAX = RECOMPILER_BLOCKS_MAX;
 
 struct Block {
   uint32_t pc, len;            // the guest code: len instructions from pc
+  int32_t neg_len;             // -len
   void (*code)(uint32_t end);  // runs it, and the blocks it leads to while nstp stays within end
   const void *body;            // where a block that leads here jumps: after code's prologue
 };
@@ -234,8 +235,9 @@ struct Emitter : Xbyak::CodeGenerator {
   // runs: loaded at its body's start, stored before every call out of it
   // (those the block writes) and loaded again after one, and stored at its
   // end, so that gpr is whole wherever anything else can read it. eax, ecx
-  // and edx are the scratch registers; rbx holds gpr, r12d the count at the
-  // block's entry, r13d the end of the budget.
+  // and edx are the scratch registers; rbx holds gpr, r13d the end of the
+  // budget and r12d the count at the block's entry less that end (so that
+  // the instructions left are -r12d).
   static constexpr int HOST_REGS = 9;
   const Xbyak::Reg32 host[HOST_REGS] = {r8d, r9d, r10d, r11d, r14d, r15d, ebp, esi, edi};
   int8_t host_of[32];
@@ -339,7 +341,7 @@ struct Emitter : Xbyak::CodeGenerator {
   // pc0 and nstp as the interpreter has them while instruction i at pc runs.
   void at_instruction(uint32_t pc, uint32_t i) {
     mov(g32(&pc0), pc);
-    lea(eax, ptr[r12 + static_cast<int32_t>(i)]);
+    lea(eax, ptr[r12 + r13 + static_cast<int32_t>(i)]);
     mov(g32(&nstp), eax);
   }
   // The instruction at pc by the interpreter: inline, or as a stub's body.
@@ -782,18 +784,12 @@ struct Emitter : Xbyak::CodeGenerator {
     Xbyak::Label fail;
     if (target ==
         start) {  // round again: the block stands (a store into it would have left it), its registers loaded
-      Xbyak::Label stored;
-      lea(eax, ptr[r12 + static_cast<int32_t>(n)]);
-      lea(ecx, ptr[rax + static_cast<int32_t>(len)]);
-      sub(ecx, r13d);
-      test(ecx, ecx);
-      jg(stored);  // room for less than another round
-      mov(r12d, eax);
-      jmp(again);
-      L(stored);
+      add(r12d, static_cast<int32_t>(n));
+      cmp(r12d, -static_cast<int32_t>(len));
+      jle(again);  // else room for less than another round
       store_written();
       mov(g32(&pc0), target);
-      counted(n);
+      counted(n, true);
       jmp(exit);
       return;
     }
@@ -814,10 +810,8 @@ struct Emitter : Xbyak::CodeGenerator {
         cmp(dword[rcx + offsetof(Block, pc)], edx);
       jne(fail);
       lea(eax, ptr[r12 + static_cast<int32_t>(n)]);
-      mov(esi, r13d);
-      sub(esi, eax);
-      cmp(esi, dword[rcx + offsetof(Block, len)]);
-      jl(fail);
+      cmp(eax, dword[rcx + offsetof(Block, neg_len)]);
+      jg(fail);
       mov(r12d, eax);
       jmp(qword[rcx + offsetof(Block, body)]);
     }
@@ -830,10 +824,11 @@ struct Emitter : Xbyak::CodeGenerator {
     jmp(exit);
   }
 
-  // The count and last word after the block's first n instructions, as the interpreter leaves them.
-  void counted(uint32_t n) {
+  // The count and last word after the block's first n instructions, as the
+  // interpreter leaves them (already: r12d counts them already).
+  void counted(uint32_t n, bool already = false) {
     mov(g32(&oc), code[n - 1]);
-    lea(eax, ptr[r12 + static_cast<int32_t>(n)]);
+    lea(eax, ptr[r12 + r13 + (already ? 0 : static_cast<int32_t>(n))]);
     mov(g32(&nstp), eax);
   }
 
@@ -906,8 +901,9 @@ struct Emitter : Xbyak::CodeGenerator {
     push(rbp);
     sub(rsp, 8);  // with the return address, the stack stays aligned for calls
     mov(rbx, reinterpret_cast<uintptr_t>(gpr));
-    mov(r12d, g32(&nstp));
     mov(r13d, edi);
+    mov(r12d, g32(&nstp));
+    sub(r12d, r13d);
     L(this->body);
     allocate(words, n);
     load_mapped();
@@ -925,11 +921,13 @@ struct Emitter : Xbyak::CodeGenerator {
         continue;
       }
       uint32_t target = 0;
-      if (jump(words[i], b, &target)) {
+      const bool branch = jump(words[i], b, &target);
+      if (branch && falls_through(words[i])) {
         conditional(words[i], words[i + 1], b, i, target);
         i += 2;
         ended = false;
       } else {
+        if (branch) mov(g32(&nb), target);  // one always taken
         instruction(words[i + 1], b + 4, i + 1, true, false);
         i += 2;
         take(target, b + 8, i);
@@ -1030,6 +1028,7 @@ Block *translate(uint32_t pc) {
   Block *b = &blocks[nblocks++];
   b->pc = pc;
   b->len = len;
+  b->neg_len = -static_cast<int32_t>(len);
   b->code = reinterpret_cast<void (*)(uint32_t)>(at);
   b->body = body;
   block_at[first] = b;
