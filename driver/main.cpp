@@ -127,8 +127,8 @@ static const char usage[] =
     "                     standard error) before the program's first instruction\n"
     "  --keys=FILE        the pad's keys and controller buttons from FILE (default:\n"
     "                     $XDG_CONFIG_HOME/tixa/keys.conf, or ~/.config/tixa/keys.conf)\n"
-    "  --cpu=NAME         run the program's code on the interpreter (default) or the recompiler,\n"
-    "                     which translates it to host code (the same machine, faster)\n"
+    "  --cpu=NAME         run the program's code on the recompiler (default), which translates it\n"
+    "                     to host code, or on the interpreter (the same machine, slower)\n"
     "  --no-wait-skip     run every iteration of loops that only wait (skipped by default: the\n"
     "                     same machine, faster)\n"
     "  --scale=N          open the window at N times the picture (1 to 16, default 1)\n"
@@ -180,6 +180,7 @@ static const char *file_of(const char *a, const char *v) {
 }
 
 static void long_options(int argc, char **argv) {
+  select_cpu(TIXA_DEFAULT_CPU);
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i], *v;
     if (takes_value(a)) {
