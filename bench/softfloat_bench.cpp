@@ -109,7 +109,10 @@ bool prepare() {
   return same;
 }
 
-void BM_Tixa(benchmark::State &state, const Loop *l) {
+// On the interpreter ("Tixa/...") or the recompiler ("Recompiler/...").
+void BM_Tixa(benchmark::State &state, const Loop *l, const cpu_backend *backend) {
+  const cpu_backend *saved = cpu;
+  cpu = backend;
   for (auto _ : state) {
     call(l->guest, OPS);
     run_instructions(static_cast<int32_t>(l->count));
@@ -118,6 +121,7 @@ void BM_Tixa(benchmark::State &state, const Loop *l) {
       break;
     }
   }
+  cpu = saved;
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * OPS);
   state.counters["instr/op"] = static_cast<double>(l->count) / OPS;
 }
@@ -162,7 +166,10 @@ int main(int argc, char **argv) {
   }
 
   for (const Loop &l : loops) {
-    benchmark::RegisterBenchmark((std::string("Tixa/") + l.name).c_str(), BM_Tixa, &l)
+    benchmark::RegisterBenchmark((std::string("Tixa/") + l.name).c_str(), BM_Tixa, &l, &interpreter)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.3);
+    benchmark::RegisterBenchmark((std::string("Recompiler/") + l.name).c_str(), BM_Tixa, &l, &recompiler)
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(0.3);
     benchmark::RegisterBenchmark((std::string("Host/") + l.name).c_str(), BM_Host, &l)
@@ -196,6 +203,16 @@ int main(int argc, char **argv) {
       snprintf(line + n, sizeof line - n, " %11.1f %10.0f\n", h / 1e6, h / t);
     else
       snprintf(line + n, sizeof line - n, "           -          -\n");
+    std::cout << line;
+  }
+
+  // The same loops on the recompiler, against the interpreter.
+  std::cout << "\nloop   recompiler Mop/s  x interpreter\n";
+  for (const Loop &l : loops) {
+    double t = rate("Tixa", l.name), c = rate("Recompiler", l.name);
+    if (t == 0 || c == 0) continue;
+    char line[120];
+    snprintf(line, sizeof line, "%-6s %16.3f %14.2f\n", l.name, c / 1e6, c / t);
     std::cout << line;
   }
   return 0;
