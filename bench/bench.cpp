@@ -11,13 +11,15 @@
 // qemu-mipsel runs the process with QEMU_ROUNDS rounds of the mixed program
 // and with none (start-up and exit only); the faster of a few runs of each is
 // taken, and the rate is QEMU_ROUNDS times the mixed count over their
-// difference. Its result word and v0 must be Tixa's. With --qemu-check only
-// that is checked (one round), and nothing timed.
+// difference. The processes' own CPU time (user and system, as their parent
+// is told when they end) is what counts, as Tixa's rates count this
+// process's, so that time the machine gives to others is on neither side. Its result word and v0 must be
+// Tixa's. With --qemu-check only that is checked (one round), and nothing timed.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -52,13 +54,23 @@ constexpr int QEMU_ROUNDS = 100;
 constexpr int QEMU_RUNS = 5;      // of each kind, the fastest taken
 uint32_t mixed_result, mixed_v0;  // Tixa's, after prepare(mixed)
 
+// CPU time (user and system) of the ended child processes so far, in seconds.
+double children_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  auto s = [](const timeval &t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
 // Runs the Linux build of the mixed program under qemu-mipsel for rounds rounds:
-// its two words in result and v0, the wall time in seconds; false (and why on
-// standard error) when it did not run or printed something else.
+// its two words in result and v0, the CPU time it took in seconds; false (and
+// why on standard error) when it did not run or printed something else.
 bool qemu_run(int rounds, uint32_t &result, uint32_t &v0, double &seconds) {
   std::string cmd =
       std::string("'") + TIXA_QEMU_MIPSEL + "' '" + TIXA_WORKLOAD_LINUX + "' " + std::to_string(rounds);
-  auto t0 = std::chrono::steady_clock::now();
+  const double t0 = children_seconds();
   FILE *f = popen(cmd.c_str(), "r");
   if (!f) {
     perror("qemu-mipsel: popen");
@@ -67,7 +79,7 @@ bool qemu_run(int rounds, uint32_t &result, uint32_t &v0, double &seconds) {
   char line[64] = "";
   bool read = fgets(line, sizeof line, f) != nullptr;
   int status = pclose(f);
-  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  seconds = children_seconds() - t0;
   unsigned r = 0, v = 0;
   if (status != 0 || !read || sscanf(line, "%x %x", &r, &v) != 2) {
     fprintf(stderr, "qemu-mipsel: %s ended with status %d, printing \"%s\"\n", cmd.c_str(), status, line);

@@ -41,7 +41,6 @@ constexpr uint32_t BLOCKS_MAX = RECOMPILER_BLOCKS_MAX;
 
 struct Block {
   uint32_t pc, len;            // the guest code: len instructions from pc
-  int32_t neg_len;             // -len
   void (*code)(uint32_t end);  // runs it, and the blocks it leads to while nstp stays within end
   const void *body;            // where a block that leads here jumps: after code's prologue
 };
@@ -202,6 +201,13 @@ bool falls_through(uint32_t w) {
   return op == 0x05 || op == 0x07;
 }
 
+// The target of the branch or jump w at pc, or 1 for a register jump.
+uint32_t constant_target(uint32_t w, uint32_t pc) {
+  if (op_of(w) == 0x00) return 1;
+  if (op_of(w) == 0x02 || op_of(w) == 0x03) return ((pc + 4) & 0xf0000000) | ((w << 2) & 0x0fffffff);
+  return pc + 4 + (simm_of(w) << 2);
+}
+
 // ---- the emitter ----------------------------------------------------------------------------
 
 using namespace Xbyak::util;
@@ -236,12 +242,13 @@ struct Emitter : Xbyak::CodeGenerator {
   // (those the block writes) and loaded again after one, and stored at its
   // end, so that gpr is whole wherever anything else can read it. eax, ecx
   // and edx are the scratch registers; rbx holds gpr, r13d the end of the
-  // budget and r12d the count at the block's entry less that end (so that
-  // the instructions left are -r12d).
+  // budget and r12d the count at the block's entry less that end plus the
+  // block's length (so that there is room for another round while r12d <= 0).
   static constexpr int HOST_REGS = 9;
   const Xbyak::Reg32 host[HOST_REGS] = {r8d, r9d, r10d, r11d, r14d, r15d, ebp, esi, edi};
   int8_t host_of[32];
   uint32_t mapped = 0, written = 0;  // guest registers in host registers; those the block writes
+  size_t after_mult = 0;  // the code's size right after a MULT(U), whose LO and HI eax and edx still hold
 
   Emitter(size_t max, void *where) : CodeGenerator(max, where) { setDefaultJmpNEAR(true); }
 
@@ -304,14 +311,18 @@ struct Emitter : Xbyak::CodeGenerator {
     if (!in_host(d)) mov(reg(d), t);
   }
 
-  // Picks the registers to keep in host registers: the most used, at least twice.
-  void allocate(const uint32_t *words, uint32_t n) {
-    uint32_t uses[32] = {}, writes = 0;
+  // Picks the registers to keep in host registers: the most used, at least
+  // twice, a use in the loop that a block may start with (up to the first
+  // jump back to its start) counting 16.
+  void allocate(const uint32_t *words, uint32_t pc, uint32_t n) {
+    uint32_t uses[32] = {}, writes = 0, loop_end = 0;
+    for (uint32_t i = 0; i + 1 < n && !loop_end; i++)
+      if (is_jump(words[i]) && constant_target(words[i], pc + 4 * i) == pc) loop_end = i + 2;
     for (uint32_t i = 0; i < n; i++) {
-      uint32_t w = words[i];
-      uses[rs_of(w)]++;
-      uses[rt_of(w)]++;
-      if (op_of(w) == 0) uses[rd_of(w)]++;
+      uint32_t w = words[i], weight = i < loop_end ? 16 : 1;
+      uses[rs_of(w)] += weight;
+      uses[rt_of(w)] += weight;
+      if (op_of(w) == 0) uses[rd_of(w)] += weight;
       writes |= 1u << rt_of(w) | 1u << rd_of(w) |
                 1u << 31;  // over the mark: a store of an unchanged value is harmless
     }
@@ -341,7 +352,7 @@ struct Emitter : Xbyak::CodeGenerator {
   // pc0 and nstp as the interpreter has them while instruction i at pc runs.
   void at_instruction(uint32_t pc, uint32_t i) {
     mov(g32(&pc0), pc);
-    lea(eax, ptr[r12 + r13 + static_cast<int32_t>(i)]);
+    lea(eax, ptr[r12 + r13 + (static_cast<int32_t>(i) - static_cast<int32_t>(len))]);
     mov(g32(&nstp), eax);
   }
   // The instruction at pc by the interpreter: inline, or as a stub's body.
@@ -600,7 +611,10 @@ struct Emitter : Xbyak::CodeGenerator {
           case 0x12:  // MFHI MFLO
             if (rd) {
               Xbyak::Reg32 d = target(rd);
-              mov(d, g32((w & 0x3f) == 0x10 ? &HI : &LO));
+              if (after_mult == getSize())  // nothing emitted since: the product is still in edx:eax
+                mov(d, (w & 0x3f) == 0x10 ? edx : eax);
+              else
+                mov(d, g32((w & 0x3f) == 0x10 ? &HI : &LO));
               done(rd, d);
             }
             return true;
@@ -628,6 +642,7 @@ struct Emitter : Xbyak::CodeGenerator {
             }
             mov(g32(&LO), eax);
             mov(g32(&HI), edx);
+            after_mult = getSize();
             return true;
           case 0x1a:
           case 0x1b: {  // DIV DIVU: a zero divisor and -2^31 / -1 by the interpreter
@@ -785,7 +800,6 @@ struct Emitter : Xbyak::CodeGenerator {
     if (target ==
         start) {  // round again: the block stands (a store into it would have left it), its registers loaded
       add(r12d, static_cast<int32_t>(n));
-      cmp(r12d, -static_cast<int32_t>(len));
       jle(again);  // else room for less than another round
       store_written();
       mov(g32(&pc0), target);
@@ -809,8 +823,8 @@ struct Emitter : Xbyak::CodeGenerator {
       else
         cmp(dword[rcx + offsetof(Block, pc)], edx);
       jne(fail);
-      lea(eax, ptr[r12 + static_cast<int32_t>(n)]);
-      cmp(eax, dword[rcx + offsetof(Block, neg_len)]);
+      lea(eax, ptr[r12 + (static_cast<int32_t>(n) - static_cast<int32_t>(len))]);
+      add(eax, dword[rcx + offsetof(Block, len)]);
       jg(fail);
       mov(r12d, eax);
       jmp(qword[rcx + offsetof(Block, body)]);
@@ -828,7 +842,7 @@ struct Emitter : Xbyak::CodeGenerator {
   // interpreter leaves them (already: r12d counts them already).
   void counted(uint32_t n, bool already = false) {
     mov(g32(&oc), code[n - 1]);
-    lea(eax, ptr[r12 + r13 + (already ? 0 : static_cast<int32_t>(n))]);
+    lea(eax, ptr[r12 + r13 + ((already ? 0 : static_cast<int32_t>(n)) - static_cast<int32_t>(len))]);
     mov(g32(&nstp), eax);
   }
 
@@ -904,8 +918,9 @@ struct Emitter : Xbyak::CodeGenerator {
     mov(r13d, edi);
     mov(r12d, g32(&nstp));
     sub(r12d, r13d);
+    add(r12d, static_cast<int32_t>(n));
     L(this->body);
-    allocate(words, n);
+    allocate(words, pc, n);
     load_mapped();
     L(again);
     start = pc;
@@ -1028,7 +1043,6 @@ Block *translate(uint32_t pc) {
   Block *b = &blocks[nblocks++];
   b->pc = pc;
   b->len = len;
-  b->neg_len = -static_cast<int32_t>(len);
   b->code = reinterpret_cast<void (*)(uint32_t)>(at);
   b->body = body;
   block_at[first] = b;
