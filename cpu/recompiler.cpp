@@ -230,11 +230,13 @@ struct Emitter : Xbyak::CodeGenerator {
   };
   Stub stubs[BLOCK_MAX];
   uint32_t nstubs = 0;
-  Xbyak::Label exit, body, again;                // again: the body after its registers are loaded
-  uint32_t start = 0;                            // the block's pc
-  uint32_t len = 0;                              // the block's instructions
-  const uint32_t *code = nullptr;                // and their words
-  bool slot_conditional = false;                 // the delay slot being emitted follows a conditional branch
+  Xbyak::Label exit, body, again;  // again: the body after its registers are loaded
+  Xbyak::Label at[BLOCK_MAX];      // instruction k's code, for the k that jumps of the block lead to
+  bool inside[BLOCK_MAX] = {};     // those k: the first instruction, and no delay slot
+  uint32_t start = 0;              // the block's pc
+  uint32_t len = 0;                // the block's instructions
+  const uint32_t *code = nullptr;  // and their words
+  bool slot_conditional = false;   // the delay slot being emitted follows a conditional branch
   uint32_t slot_branch = 0, slot_branch_pc = 0;  // and that branch, when its test comes after the slot
 
   // The guest registers the block uses most live in host registers while it
@@ -312,17 +314,22 @@ struct Emitter : Xbyak::CodeGenerator {
   }
 
   // Picks the registers to keep in host registers: the most used, at least
-  // twice, a use in the loop that a block may start with (up to the first
-  // jump back to its start) counting 16.
+  // twice, a use inside a loop of the block (from a jump back to where it
+  // leads) counting 8 times more for each loop around it.
   void allocate(const uint32_t *words, uint32_t pc, uint32_t n) {
-    uint32_t uses[32] = {}, writes = 0, loop_end = 0;
-    for (uint32_t i = 0; i + 1 < n && !loop_end; i++)
-      if (is_jump(words[i]) && constant_target(words[i], pc + 4 * i) == pc) loop_end = i + 2;
+    uint32_t uses[32] = {}, writes = 0, weight[BLOCK_MAX];
+    for (uint32_t i = 0; i < n; i++) weight[i] = 1;
+    for (uint32_t j = 0; j + 1 < n; j++) {
+      uint32_t t = is_jump(words[j]) ? constant_target(words[j], pc + 4 * j) : 1;
+      if (t == 1 || t - pc > 4 * j || (t & 3)) continue;
+      for (uint32_t i = (t - pc) / 4; i <= j + 1; i++)
+        weight[i] = weight[i] < 4096 ? weight[i] * 8 : weight[i];
+    }
     for (uint32_t i = 0; i < n; i++) {
-      uint32_t w = words[i], weight = i < loop_end ? 16 : 1;
-      uses[rs_of(w)] += weight;
-      uses[rt_of(w)] += weight;
-      if (op_of(w) == 0) uses[rd_of(w)] += weight;
+      uint32_t w = words[i];
+      uses[rs_of(w)] += weight[i];
+      uses[rt_of(w)] += weight[i];
+      if (op_of(w) == 0) uses[rd_of(w)] += weight[i];
       writes |= 1u << rt_of(w) | 1u << rd_of(w) |
                 1u << 31;  // over the mark: a store of an unchanged value is harmless
     }
@@ -797,13 +804,15 @@ struct Emitter : Xbyak::CodeGenerator {
   // room for it, else back to recompile() with pc0, nstp and oc written.
   void chain(uint32_t target, uint32_t n) {
     Xbyak::Label fail;
-    if (target ==
-        start) {  // round again: the block stands (a store into it would have left it), its registers loaded
-      add(r12d, static_cast<int32_t>(n));
-      jle(again);  // else room for less than another round
+    uint32_t k = (target - start) / 4;
+    if (target != 1 && target - start < 4 * len && !(target & 3) && inside[k]) {
+      // on at instruction k of this block, as if it had been entered there:
+      // it stands (a store into it would have left it), its registers loaded
+      add(r12d, static_cast<int32_t>(n) - static_cast<int32_t>(k));
+      jle(k ? at[k] : again);  // else room for less than the rest of the block from k
       store_written();
       mov(g32(&pc0), target);
-      counted(n, true);
+      counted(n, static_cast<int32_t>(n) - static_cast<int32_t>(k));
       jmp(exit);
       return;
     }
@@ -839,10 +848,10 @@ struct Emitter : Xbyak::CodeGenerator {
   }
 
   // The count and last word after the block's first n instructions, as the
-  // interpreter leaves them (already: r12d counts them already).
-  void counted(uint32_t n, bool already = false) {
+  // interpreter leaves them (already: how many of them r12d counts already).
+  void counted(uint32_t n, int32_t already = 0) {
     mov(g32(&oc), code[n - 1]);
-    lea(eax, ptr[r12 + r13 + ((already ? 0 : static_cast<int32_t>(n)) - static_cast<int32_t>(len))]);
+    lea(eax, ptr[r12 + r13 + (static_cast<int32_t>(n) - already - static_cast<int32_t>(len))]);
     mov(g32(&nstp), eax);
   }
 
@@ -925,11 +934,33 @@ struct Emitter : Xbyak::CodeGenerator {
     L(again);
     start = pc;
     code = words;
+    inside[0] = true;
+    for (uint32_t i = 0; i + 1 < n;) {
+      if (!is_jump(words[i])) {
+        i++;
+        continue;
+      }
+      uint32_t t = constant_target(words[i], pc + 4 * i);
+      if (t != 1 && t - pc < 4 * n && !(t & 3)) inside[(t - pc) / 4] = true;
+      i += 2;
+    }
+    for (uint32_t i = 0; i + 1 < n;) {  // delay slots are entered only from their jump
+      if (!is_jump(words[i])) {
+        i++;
+        continue;
+      }
+      inside[i + 1] = false;
+      i += 2;
+    }
     // a conditional branch before the end leaves the block when taken (after
     // its delay slot), else the block goes on
     bool ended = false;
     for (uint32_t i = 0; i < n;) {
       uint32_t b = pc + 4 * i;
+      if (i && inside[i]) {
+        L(at[i]);
+        after_mult = 0;  // reached from elsewhere too
+      }
       if (!is_jump(words[i])) {
         instruction(words[i], b, i, false, false);
         i++;

@@ -231,6 +231,18 @@ const Program programs[] = {
        put_code(0x80, {mfc0(K0, 14), addiu(K0, K0, 4), jr(K0), NOP});
        wm_32(0x12345678, DATA + 0x44);
      }},
+    {"nested_loops_and_a_product_read_where_a_jump_lands",  // jumps into the block: to 2, 1 and 11; the
+                                                             // mfhi at 11 follows a mult but is also reached
+                                                             // after mthi
+     {addiu(T0, ZERO, 3), addiu(T1, ZERO, 4), mult(A0, A1), mflo(A2), addu(V0, V0, A2), addiu(A0, A0, 3),
+      addiu(T1, T1, 0xffff), bne(T1, ZERO, lo16(-6)), mult(A1, A3), addiu(T0, T0, 0xffff), mult(A2, A0), mfhi(A1),
+      bne(T0, ZERO, lo16(-12)), addu(V0, V0, A1), mthi(V0), beq(ZERO, ZERO, lo16(-5)), addiu(V1, V1, 1)},
+     900,
+     [] {
+       gpr[A0] = 0x12345;
+       gpr[A1] = 0x7654321;
+       gpr[A3] = 0x9e3779b9;
+     }},
     {"long_block_across_slices",  // 60 instructions between branches: slices end inside it
      [] {
        std::vector<uint32_t> body;
