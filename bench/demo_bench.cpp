@@ -6,8 +6,8 @@
 // Each iteration runs the program for 1 frame and for 1 + kFrames frames;
 // the difference is the time of kFrames frames without start-up, and fps is
 // kFrames over it. The same iteration runs the references in turn: this
-// tixa with --no-wait-skip, and the tixa named by TIXA_REFERENCE (a build of
-// earlier code) when that is set; the counters give their time per frame
+// tixa with --no-wait-skip, with --cpu=interpreter, and the tixa named by
+// TIXA_REFERENCE (a build of earlier code) when that is set; the counters give their time per frame
 // and ours as a share of theirs. The programs come from the build
 // (TIXA_DEMOS).
 #include <benchmark/benchmark.h>
@@ -68,7 +68,8 @@ struct Variant {
 
 std::vector<Variant> variants() {
   std::vector<Variant> v = {{"tixa", TIXA_PATH, {"--fps=0"}},
-                            {"no_wait_skip", TIXA_PATH, {"--fps=0", "--no-wait-skip"}}};
+                            {"no_wait_skip", TIXA_PATH, {"--fps=0", "--no-wait-skip"}},
+                            {"interpreter", TIXA_PATH, {"--fps=0", "--cpu=interpreter"}}};
   if (const char *ref = getenv("TIXA_REFERENCE"); ref && *ref) v.push_back({"reference", ref, {"--fps=0"}});
   return v;
 }
@@ -109,7 +110,10 @@ void BM_paced(benchmark::State &state, const std::string &exe) {
   for (auto _ : state) {
     for (size_t i = 0; i < all.size(); i++) {
       if (!strcmp(all[i].name, "no_wait_skip")) continue;
-      Timed t = run(all[i].tixa, exe, 600, {});
+      std::vector<std::string> options;  // the variant's, at the program's own pace
+      for (const std::string &o : all[i].options)
+        if (o != "--fps=0") options.push_back(o);
+      Timed t = run(all[i].tixa, exe, 600, options);
       if (t.wall < 0) {
         state.SkipWithError((std::string(all[i].name) + " did not run to its frame limit").c_str());
         break;

@@ -24,6 +24,7 @@
 #include <exception>
 
 #include "cpu/cpu.h"
+#include "cpu/decode.h"
 #include "cpu/memio.h"
 #include "driver/quit.h"
 
@@ -168,27 +169,7 @@ void call_jump(uint32_t next) {
 
 // ---- decoding -------------------------------------------------------------------------------
 
-uint32_t op_of(uint32_t w) { return w >> 26; }
-uint32_t rs_of(uint32_t w) { return (w >> 21) & 31; }
-uint32_t rt_of(uint32_t w) { return (w >> 16) & 31; }
-uint32_t rd_of(uint32_t w) { return (w >> 11) & 31; }
-uint32_t sa_of(uint32_t w) { return (w >> 6) & 31; }
-uint32_t simm_of(uint32_t w) { return static_cast<uint32_t>(static_cast<int16_t>(w)); }
-
-// Whether w is a branch or jump (with a delay slot).
-bool is_jump(uint32_t w) {
-  switch (op_of(w)) {
-    case 0x00: return (w & 0x3f) == 0x08 || (w & 0x3f) == 0x09;  // JR JALR
-    case 0x01: return (rt_of(w) & ~0x11u) == 0;                  // BLTZ BGEZ BLTZAL BGEZAL
-    case 0x02:
-    case 0x03:
-    case 0x04:
-    case 0x05:
-    case 0x06:
-    case 0x07: return true;
-    default: return false;
-  }
-}
+using namespace decode;
 
 // Whether the branch w may not be taken (the block goes on after its delay
 // slot): the conditional ones but those always taken (BEQ of a register with
@@ -199,13 +180,6 @@ bool falls_through(uint32_t w) {
   if (op == 0x04) return rs != rt_of(w);
   if (op == 0x06) return rs != 0;
   return op == 0x05 || op == 0x07;
-}
-
-// The target of the branch or jump w at pc, or 1 for a register jump.
-uint32_t constant_target(uint32_t w, uint32_t pc) {
-  if (op_of(w) == 0x00) return 1;
-  if (op_of(w) == 0x02 || op_of(w) == 0x03) return ((pc + 4) & 0xf0000000) | ((w << 2) & 0x0fffffff);
-  return pc + 4 + (simm_of(w) << 2);
 }
 
 // ---- the emitter ----------------------------------------------------------------------------
@@ -320,7 +294,7 @@ struct Emitter : Xbyak::CodeGenerator {
     uint32_t uses[32] = {}, writes = 0, weight[BLOCK_MAX];
     for (uint32_t i = 0; i < n; i++) weight[i] = 1;
     for (uint32_t j = 0; j + 1 < n; j++) {
-      uint32_t t = is_jump(words[j]) ? constant_target(words[j], pc + 4 * j) : 1;
+      uint32_t t = is_jump(words[j]) ? jump_target(words[j], pc + 4 * j) : 1;
       if (t == 1 || t - pc > 4 * j || (t & 3)) continue;
       for (uint32_t i = (t - pc) / 4; i <= j + 1; i++)
         weight[i] = weight[i] < 4096 ? weight[i] * 8 : weight[i];
@@ -940,7 +914,7 @@ struct Emitter : Xbyak::CodeGenerator {
         i++;
         continue;
       }
-      uint32_t t = constant_target(words[i], pc + 4 * i);
+      uint32_t t = jump_target(words[i], pc + 4 * i);
       if (t != 1 && t - pc < 4 * n && !(t & 3)) inside[(t - pc) / 4] = true;
       i += 2;
     }

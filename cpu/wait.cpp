@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cpu/cpu.h"
+#include "cpu/decode.h"
 #include "cpu/memio.h"
 
 namespace {
@@ -15,10 +16,8 @@ struct Verdict {
 };
 Verdict verdicts[64];  // by head
 
-uint32_t op_of(uint32_t w) { return w >> 26; }
-uint32_t rs_of(uint32_t w) { return (w >> 21) & 31; }
-uint32_t rt_of(uint32_t w) { return (w >> 16) & 31; }
-uint32_t rd_of(uint32_t w) { return (w >> 11) & 31; }
+using namespace decode;
+
 bool is_load(uint32_t w) { return op_of(w) >= 0x20 && op_of(w) <= 0x26; }  // LB LH LWL LW LBU LHU LWR
 
 // The register an allowed instruction writes (0 for none), or -1 when it is
@@ -52,21 +51,8 @@ int written(uint32_t w) {
   return -1;
 }
 
-// Whether w moves the pc: a branch, a jump, a jump through a register.
-bool is_jump(uint32_t w) {
-  uint32_t op = op_of(w);
-  return (op >= 0x01 && op <= 0x07) || (op == 0 && ((w & 0x3f) == 0x08 || (w & 0x3f) == 0x09));
-}
-
 // The target of a branch or J at pc that links nothing; 1 for anything else.
-uint32_t target_of(uint32_t w, uint32_t pc) {
-  uint32_t op = op_of(w);
-  uint32_t branch = pc + 4 + (static_cast<uint32_t>(static_cast<int16_t>(w)) << 2);
-  if (op >= 0x04 && op <= 0x07) return branch;                               // BEQ BNE BLEZ BGTZ
-  if (op == 0x01 && rt_of(w) <= 1) return branch;                            // BLTZ BGEZ
-  if (op == 0x02) return ((pc + 4) & 0xf0000000) | ((w << 2) & 0x0fffffff);  // J
-  return 1;
-}
+uint32_t target_of(uint32_t w, uint32_t pc) { return is_jump(w) && !links(w) ? jump_target(w, pc) : 1; }
 
 // The code alone: ALU operations and loads, the jump back to head and its
 // delay slot, and no load's base register written in the body.
@@ -92,7 +78,7 @@ bool loads_plain(const Verdict &v) {
   for (uint32_t i = 0; i < v.len; i++) {
     uint32_t w = v.code[i];
     if (i == v.len - 2 || !is_load(w)) continue;
-    uint32_t a = gpr[rs_of(w)] + static_cast<uint32_t>(static_cast<int16_t>(w));
+    uint32_t a = gpr[rs_of(w)] + simm_of(w);
     if (!in_ram(a)) return false;
     uint32_t m = a & 0x1fffff, pad = static_cast<uint32_t>(pad_buf);
     if (m - pad < 4 || pad - m < 4) return false;  // the pad buffer's word, however aligned
