@@ -127,8 +127,9 @@ static const char usage[] =
     "                     standard error) before the program's first instruction\n"
     "  --keys=FILE        the pad's keys and controller buttons from FILE (default:\n"
     "                     $XDG_CONFIG_HOME/tixa/keys.conf, or ~/.config/tixa/keys.conf)\n"
-    "  --cpu=NAME         run the program's code on the recompiler (default), which translates it\n"
-    "                     to host code, or on the interpreter (the same machine, slower)\n"
+    "  --cpu=NAME         run the program's code on the recompiler, which translates it to host\n"
+    "                     code, or on the interpreter (the same machine, slower); default: " TIXA_DEFAULT_CPU
+    "\n"
     "  --no-wait-skip     run every iteration of loops that only wait (skipped by default: the\n"
     "                     same machine, faster)\n"
     "  --scale=N          open the window at N times the picture (1 to 16, default 1)\n"
