@@ -224,24 +224,18 @@ int main(int argc, char **argv) {
   if (!qemu_check()) return 1;
   if (check_only) return 0;
 
-  benchmark::RegisterBenchmark("Tixa/mixed", BM_Tixa, &mixed, &interpreter)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(0.5);
-  benchmark::RegisterBenchmark("Recompiler/mixed", BM_Tixa, &mixed, &recompiler)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(0.5);
-  benchmark::RegisterBenchmark("Unicorn/mixed", BM_Unicorn, &mixed)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(0.5);
-  benchmark::RegisterBenchmark("Tixa/tiny", BM_Tixa, &tiny, &interpreter)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(0.5);
-  benchmark::RegisterBenchmark("Recompiler/tiny", BM_Tixa, &tiny, &recompiler)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(0.5);
-  benchmark::RegisterBenchmark("Unicorn/tiny", BM_Unicorn, &tiny)
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(0.5);
+  for (Program *p : {&mixed, &tiny}) {
+    const std::string name = p->name;
+    benchmark::RegisterBenchmark(("Tixa/" + name).c_str(), BM_Tixa, p, &interpreter)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
+    benchmark::RegisterBenchmark(("Recompiler/" + name).c_str(), BM_Tixa, p, &recompiler)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
+    benchmark::RegisterBenchmark(("Unicorn/" + name).c_str(), BM_Unicorn, p)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
+  }
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -200,7 +200,7 @@ struct Emitter : Xbyak::CodeGenerator {
     Xbyak::Label at, back;
     uint32_t w, pc, i;
     bool slot, conditional;
-    uint32_t branch, branch_pc;  // a delay slot emitted before its branch's test: the branch, else 0
+    uint32_t branch;  // a delay slot emitted before its branch's test (at pc - 4): the branch, else 0
   };
   Stub stubs[BLOCK_MAX];
   uint32_t nstubs = 0;
@@ -211,7 +211,7 @@ struct Emitter : Xbyak::CodeGenerator {
   uint32_t len = 0;                // the block's instructions
   const uint32_t *code = nullptr;  // and their words
   bool slot_conditional = false;   // the delay slot being emitted follows a conditional branch
-  uint32_t slot_branch = 0, slot_branch_pc = 0;  // and that branch, when its test comes after the slot
+  uint32_t slot_branch = 0;        // and that branch, when its test comes after the slot
 
   // The guest registers the block uses most live in host registers while it
   // runs: loaded at its body's start, stored before every call out of it
@@ -364,7 +364,6 @@ struct Emitter : Xbyak::CodeGenerator {
     s.slot = slot;
     s.conditional = slot_conditional;
     s.branch = slot ? slot_branch : 0;
-    s.branch_pc = slot_branch_pc;
     return s.at;
   }
 
@@ -868,7 +867,6 @@ struct Emitter : Xbyak::CodeGenerator {
       reads |= 1u << rt_of(w);  // BEQ BNE; the others' rt is no register
     if (!(writes_of(s) & reads & ~1u)) {
       slot_branch = w;
-      slot_branch_pc = b;
       bool inlined = inline_op(s, b + 4, i + 1, true);
       slot_branch = 0;
       if (!inlined) {
@@ -967,7 +965,7 @@ struct Emitter : Xbyak::CodeGenerator {
     for (uint32_t k = 0; k < nstubs; k++) {
       Stub &s = stubs[k];
       L(s.at);
-      if (s.branch) branch_to_memory(s.branch, s.branch_pc);
+      if (s.branch) branch_to_memory(s.branch, s.pc - 4);
       interpreted(s.w, s.pc, s.i, s.slot, s.conditional);
       jmp(s.back);
     }

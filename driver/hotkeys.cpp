@@ -106,24 +106,22 @@ void hotkeys_between_frames() {
   }
 }
 
-void save_state_slot(int slot) {
+namespace {
+
+// Saves the machine in the slot, or loads it from there; each outcome one line on stderr.
+void state_slot(int slot, bool save) {
   const std::string path = state_slot_path(slot);
+  const char *done = save ? "saved" : "loaded", *to = save ? "to" : "from";
   std::string why;
   if (path.empty())
-    note("state not saved: no place for the slots (neither XDG_DATA_HOME nor HOME is set)");
-  else if (save_state(path.c_str(), why))
-    note("state saved to slot %d: %s", slot, path.c_str());
+    note("state not %s: no place for the slots (neither XDG_DATA_HOME nor HOME is set)", done);
+  else if (save ? save_state(path.c_str(), why) : load_state(path.c_str(), why))
+    note("state %s %s slot %d: %s", done, to, slot, path.c_str());
   else
-    note("state not saved to slot %d: %s", slot, why.c_str());
+    note("state not %s %s slot %d: %s", done, to, slot, why.c_str());
 }
 
-void load_state_slot(int slot) {
-  const std::string path = state_slot_path(slot);
-  std::string why;
-  if (path.empty())
-    note("state not loaded: no place for the slots (neither XDG_DATA_HOME nor HOME is set)");
-  else if (load_state(path.c_str(), why))
-    note("state loaded from slot %d: %s", slot, path.c_str());
-  else
-    note("state not loaded from slot %d: %s", slot, why.c_str());
-}
+}  // namespace
+
+void save_state_slot(int slot) { state_slot(slot, true); }
+void load_state_slot(int slot) { state_slot(slot, false); }

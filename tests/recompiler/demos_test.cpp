@@ -42,13 +42,7 @@ class Demos : public ::testing::TestWithParam<Demo> {
     machine_reset();
     EXPECT_TRUE(demo_start(OUR_FIRMWARE, GetParam().exe));
     cpu = &backend;
-    std::vector<uint64_t> hashes;
-    int done = 0;
-    for (int f : GetParam().frames) {
-      demo_frames(f - done);
-      done = f;
-      hashes.push_back(machine_hash());
-    }
+    std::vector<uint64_t> hashes = hashes_at_frames(GetParam().frames);
     cpu = &interpreter;
     return hashes;
   }

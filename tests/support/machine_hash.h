@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "cpu/cpu.h"
 #include "drawing/vram.h"
@@ -21,6 +22,7 @@
 #include "gte/gte.h"
 #include "hardware/hwr.h"
 #include "peripherals/pad.h"
+#include "tests/support/demo_run.h"
 
 // FNV-1a over 32-bit words (every piece hashed is whole words).
 inline uint64_t fnv_words(uint64_t h, const void *data, size_t n) {
@@ -59,4 +61,17 @@ inline uint64_t machine_hash() {
         pad_buf, ncyc,   ncyc_user, force_pal,    notextures,   anti_alias})
     h = fnv_words(h, &v, sizeof v);
   return h;
+}
+
+// The started program run on to each of the frame counts (rising) in turn:
+// the machine's hash at each.
+inline std::vector<uint64_t> hashes_at_frames(const std::vector<int> &frames) {
+  std::vector<uint64_t> hashes;
+  int done = 0;
+  for (int f : frames) {
+    demo_frames(f - done);
+    done = f;
+    hashes.push_back(machine_hash());
+  }
+  return hashes;
 }

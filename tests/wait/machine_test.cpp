@@ -43,13 +43,7 @@ class Demos : public ::testing::TestWithParam<Demo> {
     machine_reset();
     EXPECT_TRUE(demo_start(OUR_FIRMWARE, GetParam().exe));
     wait_skip = skip;
-    std::vector<uint64_t> hashes;
-    int done = 0;
-    for (int f : GetParam().frames) {
-      demo_frames(f - done);
-      done = f;
-      hashes.push_back(machine_hash());
-    }
+    std::vector<uint64_t> hashes = hashes_at_frames(GetParam().frames);
     skipped_ = wait_skipped;
     return hashes;
   }
