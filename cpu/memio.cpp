@@ -202,7 +202,7 @@ void memory_reset() {
 }
 
 void memory_state(StateIO &s) {
-  s.array(RAM32, sizeof RAM32, "RAM");
+  s.array(RAM32, RAM_SIZE, "RAM");  // not the spare word after it, which stays 0
   s.array(ROM32, sizeof ROM32, "ROM");
   s.array(PAR32, sizeof PAR32, "PAR");
   if (s.loading()) ram_written(0, RAM_SIZE);  // all of RAM is new: nothing translated from it stands

@@ -22,7 +22,7 @@ void wm_32(uint32_t value, uint32_t addr);
 void memory_reset();
 
 struct StateIO;
-// Saves or loads RAM (with its spare word), the firmware image and the
+// Saves or loads RAM (not its spare word), the firmware image and the
 // expansion region (driver/state.h).
 void memory_state(StateIO &s);
 

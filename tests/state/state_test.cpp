@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +174,21 @@ TEST_F(States, GlDrawsOverTheLoadedVram) {
                        << glbuf[first];
 }
 
+// A state holds RAM, not the spare word after it: a load leaves that word as
+// it was, even when every byte of the state is the sentinel's.
+TEST_F(States, TheSpareWordAfterRamIsNotInTheState) {
+  constexpr uint32_t SENTINEL = 0x5a5a5a5a;
+  RAM32[RAM_SIZE / 4] = SENTINEL;
+  const Bytes saved = state_bytes();
+  const uint8_t *sentinel = reinterpret_cast<const uint8_t *>(&SENTINEL);
+  EXPECT_EQ(std::search(saved.begin(), saved.end(), sentinel, sentinel + 4), saved.end());
+  machine_reset();
+  RAM32[RAM_SIZE / 4] = 0x12345678;
+  std::string why;
+  ASSERT_TRUE(state_from_bytes(saved.data(), saved.size(), why)) << why;
+  EXPECT_EQ(RAM32[RAM_SIZE / 4], 0x12345678u);
+}
+
 // What GL drew and glbuf has not seen yet is in the state.
 TEST_F(States, SavedVramHasWhatGlDrew) {
   const uint32_t blue = rgba(0, 0, 255, 255);
@@ -214,8 +230,8 @@ const Bad bad_states[] = {
     {"section_longer", [](Bytes &b) { b[section_at(b, "GPU ") - 4] += 1; }, "1 bytes more than its fields"},
     {"section_shorter", [](Bytes &b) { b[section_at(b, "GPU ") - 4] -= 1; }, "section GPU  ends early"},
     {"section_past_end", [](Bytes &b) { b[section_at(b, "DRVR") - 1] = 0x7f; }, "section DRVR says"},
-    {"array_size", [](Bytes &b) { put<uint32_t>(b, "MEM ", 0, 0x200000); },
-     "RAM has 2097152 bytes, not 2097156"},
+    {"array_size", [](Bytes &b) { put<uint32_t>(b, "MEM ", 0, 0x200004); },
+     "RAM has 2097156 bytes, not 2097152"},
     {"na", [](Bytes &b) { put<uint32_t>(b, "CPU ", 292, 2); }, "na is 2, not 0 to 1"},
     {"r3r", [](Bytes &b) { put<uint32_t>(b, "HWR ", 65548, 1); }, "r3r is 1, not 0 or 2"},
     {"saute", [](Bytes &b) { put<uint32_t>(b, "BIOS", 0, 7); }, "saute is 7"},
